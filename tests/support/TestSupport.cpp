@@ -1,0 +1,60 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace tavrin::test {
+
+QString ClipPath(const QString& name) {
+  const QString folder = qEnvironmentVariable("TAVRIN_TEST_CLIPS");
+  const QString path = QDir(folder).filePath(name);
+  EXPECT_TRUE(!folder.isEmpty() && QFileInfo::exists(path))
+      << "missing test clip " << path.toStdString() << " (run tests through ctest)";
+  return path;
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "cannot read " << path.toStdString();
+    return {};
+  }
+  return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QString CopyClip(const QString& name, const QString& folder) {
+  const QString target = QDir(folder).filePath(name);
+  QFile::remove(target);
+  EXPECT_TRUE(QFile::copy(ClipPath(name), target));
+  QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  return target;
+}
+
+ProcessResult Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  ProcessResult r;
+  if (!p.waitForStarted(30000)) {
+    r.err = "cannot start " + program.toUtf8();
+    return r;
+  }
+  p.closeWriteChannel();
+  p.waitForFinished(120000);
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+QString CliPath() { return qEnvironmentVariable("TAVRIN_CLI"); }
+
+}  // namespace tavrin::test

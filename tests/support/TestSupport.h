@@ -1,0 +1,31 @@
+#pragma once
+// Shared helpers of the test programs: the clips made by independent tools,
+// files as bytes, and running the tools we check our output against.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tavrin::test {
+
+// Full path of a clip made by tests/support/make_clips.sh (raw_pal.dv,
+// type2_pal.avi, type1_pal.avi, type2_ntsc.avi, type1_ntsc.avi,
+// type2_pal_odml.avi, raw_ntsc.dv). Fails the test when it is missing.
+QString ClipPath(const QString& name);
+
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+// Copies a clip into `folder` so a test may change it.
+QString CopyClip(const QString& name, const QString& folder);
+
+struct ProcessResult {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+};
+// Runs a program to its end (at most two minutes).
+ProcessResult Run(const QString& program, const QStringList& args);
+
+// The built headless front end.
+QString CliPath();
+
+}  // namespace tavrin::test

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the DV clips the tests share, with tools we did not write: ffmpeg for
+# raw DV and type 2 AVI files, dvgrab for type 1 and OpenDML type 2 files.
+# The clips are made once per folder; a stamp holding this script's checksum
+# tells whether the folder is up to date.
+set -euo pipefail
+out=${1:?usage: make_clips.sh OUTPUT_FOLDER}
+mkdir -p "$out"
+stamp="$out/.stamp"
+sum=$(sha1sum "$0" | cut -d' ' -f1)
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
+  exit 0
+fi
+rm -f "$out"/*.avi "$out"/*.dv "$stamp"
+cd "$out"
+
+ff() { ffmpeg -nostdin -v error -y "$@"; }
+
+# Raw DV with known recording date and timecode (ffmpeg's dv muxer writes the
+# date, time and timecode packs from these options).
+ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 \
+   -t 1 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 \
+   -metadata creation_time=2025-06-14T10:20:30Z -timecode 01:02:03:04 -f dv raw_pal.dv
+ff -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000 \
+   -t 1 -c:v dvvideo -pix_fmt yuv411p -c:a pcm_s16le -ac 2 \
+   -metadata creation_time=1999-12-31T23:59:50Z -timecode 00:10:20:05 -f dv raw_ntsc.dv
+
+# Type 2: separate "vids"/"dvsd" and "auds" streams.
+ff -i raw_pal.dv -c copy -f avi type2_pal.avi
+ff -i raw_ntsc.dv -c copy -f avi type2_ntsc.avi
+
+# dvgrab writes the video to standard output when that is not a file or a
+# terminal (/dev/null included), so its output goes to a log file.
+
+# Type 1: one interleaved "iavs" stream, with an OpenDML super index.
+dvgrab -I raw_pal.dv -format dv1 -size 0 type1_pal_ >dvgrab.log 2>&1
+mv type1_pal_001.avi type1_pal.avi
+dvgrab -I raw_ntsc.dv -format dv1 -size 0 type1_ntsc_ >dvgrab.log 2>&1
+mv type1_ntsc_001.avi type1_ntsc.avi
+
+# Type 2 as dvgrab writes it with the OpenDML extensions.
+dvgrab -I raw_pal.dv -format dv2 -opendml -size 0 type2_pal_odml_ >dvgrab.log 2>&1
+mv type2_pal_odml_001.avi type2_pal_odml.avi
+
+rm -f dvgrab.log
+echo "$sum" > "$stamp"
