@@ -9,11 +9,15 @@
 namespace tavrin::test {
 
 QString ClipPath(const QString& name) {
-  const QString folder = qEnvironmentVariable("TAVRIN_TEST_CLIPS");
+  const QString folder = QStringLiteral(TAVRIN_CLIP_DIR);
   const QString path = QDir(folder).filePath(name);
   EXPECT_TRUE(!folder.isEmpty() && QFileInfo::exists(path))
       << "missing test clip " << path.toStdString() << " (run tests through ctest)";
   return path;
+}
+
+QString DataPath(const QString& relative) {
+  return QDir(QStringLiteral(TAVRIN_DATA_DIR)).filePath(relative);
 }
 
 QByteArray ReadBytes(const QString& path) {
@@ -39,7 +43,7 @@ QString CopyClip(const QString& name, const QString& folder) {
   return target;
 }
 
-ProcessResult Run(const QString& program, const QStringList& args) {
+ProcessResult RunProgram(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   ProcessResult r;
@@ -55,6 +59,6 @@ ProcessResult Run(const QString& program, const QStringList& args) {
   return r;
 }
 
-QString CliPath() { return qEnvironmentVariable("TAVRIN_CLI"); }
+QString CliPath() { return QStringLiteral(TAVRIN_CLI_PATH); }
 
 }  // namespace tavrin::test

@@ -12,6 +12,9 @@ namespace tavrin::test {
 // type2_pal_odml.avi, raw_ntsc.dv). Fails the test when it is missing.
 QString ClipPath(const QString& name);
 
+// Full path of a file kept in the tests folder, e.g. "avi/data/x.txt".
+QString DataPath(const QString& relative);
+
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // Copies a clip into `folder` so a test may change it.
@@ -23,7 +26,7 @@ struct ProcessResult {
   QByteArray err;
 };
 // Runs a program to its end (at most two minutes).
-ProcessResult Run(const QString& program, const QStringList& args);
+ProcessResult RunProgram(const QString& program, const QStringList& args);
 
 // The built headless front end.
 QString CliPath();

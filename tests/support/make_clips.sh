@@ -6,6 +6,7 @@
 set -euo pipefail
 out=${1:?usage: make_clips.sh OUTPUT_FOLDER}
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 stamp="$out/.stamp"
 sum=$(sha1sum "$0" | cut -d' ' -f1)
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
