@@ -1,0 +1,141 @@
+#include "avi/VideoHeaderFields.h"
+
+#include "avi/RiffCursor.h"
+#include "base/ByteSource.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <stdexcept>
+
+namespace tavrin {
+namespace {
+
+using namespace avi;
+
+class Locator {
+ public:
+  Locator(ByteSource& source, const WalkYield& yield) : cur_(source), yield_(yield) {}
+
+  VideoHeaderLocations Run() {
+    std::int64_t remaining = cur_.FileSize();
+    while (remaining > 0) {
+      const std::int64_t used = Visit(true, 0);
+      if (eof_ || used == 8) break;
+      remaining -= used;
+    }
+    return found_;
+  }
+
+ private:
+  // Returns the bytes the chunk accounts for (header included).
+  std::int64_t Visit(bool topLevel, int depth) {
+    if (yield_) yield_();
+    std::uint32_t id = 0, size32 = 0;
+    if (!cur_.ReadU32(&id) || !cur_.ReadU32(&size32)) {
+      eof_ = true;
+      return 0;
+    }
+    if (topLevel && id != kRiff) return 8;
+    std::int64_t size = std::int64_t(size32) + (size32 & 1);  // the pad byte belongs to the chunk
+    const std::int64_t payload = cur_.Position();
+    size = std::min(size, cur_.BytesLeft());
+    const std::int64_t used = size + 8;
+    if (size == 0) return used;
+
+    if ((id == kRiff || id == kList) && depth < kMaxListDepth) {
+      std::uint32_t type;
+      if (!cur_.ReadU32(&type)) {
+        eof_ = true;
+        return used;
+      }
+      std::int64_t left = size - 4;
+      if (type != kMovi) {
+        while (left > 7) {
+          const std::int64_t child = Visit(false, depth + 1);
+          if (eof_ || child > left) return used;
+          left -= child;
+        }
+      }
+    } else if (id == kStrh) {
+      std::uint8_t header[56];
+      if (!cur_.Read(header, sizeof header)) {
+        eof_ = true;
+        return used;
+      }
+      lastStreamType_ = Le32(header);
+      if (lastStreamType_ == kVids || lastStreamType_ == kIavs) {
+        found_.HandlerPos = payload + 4;
+        found_.ScalePos = payload + 20;
+      }
+    } else if (id == kStrf && lastStreamType_ == kVids) {
+      found_.CompressionPos = payload + 16;
+    }
+    cur_.Seek(payload + size);
+    return used;
+  }
+
+  RiffCursor cur_;
+  const WalkYield& yield_;
+  VideoHeaderLocations found_;
+  FourCC lastStreamType_ = 0;
+  bool eof_ = false;
+};
+
+void WriteLe32(FilePatcher& file, std::int64_t offset, std::uint32_t value) {
+  const std::uint8_t b[4] = {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
+                             std::uint8_t(value >> 24)};
+  file.WriteAt(offset, b, 4);
+}
+
+}  // namespace
+
+VideoHeaderLocations LocateVideoHeaderFields(ByteSource& source, const WalkYield& yield) {
+  return Locator(source, yield).Run();
+}
+
+VideoHeaderLocations LocateVideoHeaderFields(const QString& fileName, const WalkYield& yield) {
+  if (!QFileInfo::exists(fileName)) return {};
+  try {
+    FileSource source(fileName);
+    return LocateVideoHeaderFields(source, yield);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+FourCC ReadCodecFourCC(const QString& fileName) {
+  const VideoHeaderLocations at = LocateVideoHeaderFields(fileName);
+  FileSource source(fileName);
+  if (at.HandlerPos < 0) return 0;
+  std::uint8_t b[4] = {};
+  if (source.ReadAt(at.HandlerPos, b, 4) != 4) return 0;
+  return Le32(b);
+}
+
+bool WriteCodecFourCC(const QString& fileName, FourCC code) {
+  try {
+    const VideoHeaderLocations at = LocateVideoHeaderFields(fileName);
+    FilePatcher file(fileName);
+    if (at.HandlerPos >= 0) WriteLe32(file, at.HandlerPos, code);
+    if (at.CompressionPos >= 0) WriteLe32(file, at.CompressionPos, code);
+    file.Sync();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void WriteVideoFrameRate(const QString& fileName, double framesPerSecond) {
+  constexpr double kRate = 1000000.0;
+  const double scale = std::nearbyint(kRate / framesPerSecond);  // default rounding: half to even
+  if (!(framesPerSecond > 0) || !(scale >= 1 && scale <= 4294967295.0))
+    throw std::invalid_argument("frame rate out of range: " + std::to_string(framesPerSecond));
+  const VideoHeaderLocations at = LocateVideoHeaderFields(fileName);
+  FilePatcher file(fileName);
+  if (at.ScalePos < 0) return;
+  WriteLe32(file, at.ScalePos, std::uint32_t(scale));
+  WriteLe32(file, at.ScalePos + 4, std::uint32_t(kRate));
+  file.Sync();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,41 @@
+#pragma once
+// Where the video stream's codec and frame-rate fields lie in an AVI file, and
+// the in-place reads and writes of exactly those bytes.
+#include "base/FourCC.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace tavrin {
+class ByteSource;
+
+struct VideoHeaderLocations {
+  std::int64_t HandlerPos = -1;      // fccHandler of the video stream header
+  std::int64_t ScalePos = -1;        // dwScale of that header; dwRate follows
+  std::int64_t CompressionPos = -1;  // biCompression of the video stream format
+};
+
+// Called once per chunk visited, so that a walk on the UI thread can let the
+// window process its events.
+using WalkYield = std::function<void()>;
+
+// Walks the whole chunk tree (sizes past the end of the file are cut to it);
+// with several video streams the last one wins. All -1 for a missing file.
+VideoHeaderLocations LocateVideoHeaderFields(const QString& fileName, const WalkYield& yield = {});
+VideoHeaderLocations LocateVideoHeaderFields(ByteSource& source, const WalkYield& yield = {});
+
+// The fccHandler of the video stream, 0 when there is none. Throws IoError
+// when the file cannot be opened.
+FourCC ReadCodecFourCC(const QString& fileName);
+
+// Writes `code` at the located fccHandler and biCompression; false on any
+// error, including a file that cannot be opened.
+bool WriteCodecFourCC(const QString& fileName, FourCC code);
+
+// Writes dwScale = 1000000 / fps (rounded half to even) and dwRate = 1000000
+// into the video stream header. Throws IoError on I/O errors and
+// std::invalid_argument for a rate that cannot be stored.
+void WriteVideoFrameRate(const QString& fileName, double framesPerSecond);
+
+}  // namespace tavrin
