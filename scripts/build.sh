@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: build.sh FOLDER [CMAKE OPTIONS...]
+# BUILD_TARGETS="a b" limits the build to those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 fi
-cmake --build "$dir"
+targets=()
+for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" "${targets[@]}"

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 ./scripts/setup.sh
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TESTS=OFF
+BUILD_TARGETS="tavrin-cli" ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TESTS=OFF
 if [ $# -eq 0 ]; then
   ./tests/support/make_clips.sh build/sample-clips
   set -- build/sample-clips/type2_pal.avi build/sample-clips/type1_ntsc.avi
