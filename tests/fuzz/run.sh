@@ -16,7 +16,9 @@ for f in build-fuzz/clips/*.avi build-fuzz/clips/*.dv; do
 done
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for t in build-fuzz/tests/fuzz/fuzz_*; do targets+=("$(basename "$t")"); done
+  for t in build-fuzz/tests/fuzz/fuzz_*; do
+    if [ -f "$t" ] && [ -x "$t" ]; then targets+=("$(basename "$t")"); fi
+  done
 fi
 export ASAN_OPTIONS=detect_leaks=0
 for t in "${targets[@]}"; do
