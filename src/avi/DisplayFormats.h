@@ -1,0 +1,24 @@
+#pragma once
+// The fixed texts of durations, frame positions, subtitle times, audio
+// format tags and DV layouts that the information panel, the file list, the
+// subtitles and the caption templates show.
+#include <QString>
+#include <cstdint>
+
+namespace tavrin {
+
+// "1h 00mn 00s 00fr", "1mn 01s 12fr", "2s 12fr", "12fr". Durations and frame
+// lengths in 100-ns units.
+QString FormatDurationFrames(std::int64_t duration, std::int64_t frameLength);
+// "1mn 01s 500ms", ..., "40milliseconds".
+QString FormatDurationMs(std::int64_t duration);
+// "1:00:00:00", "01:00:12", "04:00"; "??" at frame rate 0.
+QString FormatFramePosition(std::int32_t frameIndex, double framesPerSecond);
+// SubRip time "00:01:00,480".
+QString FormatSrtTime(std::int32_t frameIndex, double framesPerSecond);
+// The WAVE_FORMAT_ name of a WAVEFORMATEX format tag, or "Unknown".
+QString AudioFormatName(std::uint16_t formatTag);
+// " (type 1)", " (type 2)", " (type 2 iavs)" or " (atypical)".
+QString DvTypeLabel(int dvType, bool iavsType2);
+
+}  // namespace tavrin
