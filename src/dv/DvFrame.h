@@ -31,6 +31,7 @@ inline constexpr std::size_t kDvPackSize = 5;
 // Pack ids (IEC 61834-4) this program reads or writes.
 inline constexpr std::uint8_t kPackTitleTimecode = 0x13;
 inline constexpr std::uint8_t kPackAauxSource = 0x50;
+inline constexpr std::uint8_t kPackAauxSourceControl = 0x51;
 inline constexpr std::uint8_t kPackVauxSourceControl = 0x61;
 inline constexpr std::uint8_t kPackRecDate = 0x62;
 inline constexpr std::uint8_t kPackRecTime = 0x63;
