@@ -9,7 +9,8 @@ namespace tavrin::test {
 
 // Full path of a clip made by tests/support/make_clips.sh (raw_pal.dv,
 // type2_pal.avi, type1_pal.avi, type2_ntsc.avi, type1_ntsc.avi,
-// type2_pal_odml.avi, raw_ntsc.dv). Fails the test when it is missing.
+// type2_pal_odml.avi, raw_ntsc.dv, nodate_pal.avi: DV without any date or
+// timecode pack and 32 kHz sound, mjpeg.avi: not DV). Fails the test when it is missing.
 QString ClipPath(const QString& name);
 
 // Full path of a file kept in the tests folder, e.g. "avi/data/x.txt".

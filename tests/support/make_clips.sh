@@ -30,17 +30,26 @@ ff -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=frequency=4
 ff -i raw_pal.dv -c copy -f avi type2_pal.avi
 ff -i raw_ntsc.dv -c copy -f avi type2_ntsc.avi
 
+# DV straight from ffmpeg's encoder: no date, time or timecode packs at all,
+# and 32 kHz sound.
+ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=frequency=300:sample_rate=32000 \
+   -t 0.4 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -f avi nodate_pal.avi
+
+# An AVI that is not DV.
+ff -f lavfi -i testsrc=size=320x240:rate=10 -f lavfi -i sine=sample_rate=22050 \
+   -t 1 -c:v mjpeg -c:a pcm_u8 -ac 1 -f avi mjpeg.avi
+
 # dvgrab writes the video to standard output when that is not a file or a
 # terminal (/dev/null included), so its output goes to a log file.
 
 # Type 1: one interleaved "iavs" stream, with an OpenDML super index.
-dvgrab -I raw_pal.dv -format dv1 -size 0 type1_pal_ >dvgrab.log 2>&1
+timeout 120 dvgrab -I raw_pal.dv -format dv1 -size 0 type1_pal_ >dvgrab.log 2>&1 </dev/null
 mv type1_pal_001.avi type1_pal.avi
-dvgrab -I raw_ntsc.dv -format dv1 -size 0 type1_ntsc_ >dvgrab.log 2>&1
+timeout 120 dvgrab -I raw_ntsc.dv -format dv1 -size 0 type1_ntsc_ >dvgrab.log 2>&1 </dev/null
 mv type1_ntsc_001.avi type1_ntsc.avi
 
 # Type 2 as dvgrab writes it with the OpenDML extensions.
-dvgrab -I raw_pal.dv -format dv2 -opendml -size 0 type2_pal_odml_ >dvgrab.log 2>&1
+timeout 120 dvgrab -I raw_pal.dv -format dv2 -opendml -size 0 type2_pal_odml_ >dvgrab.log 2>&1 </dev/null
 mv type2_pal_odml_001.avi type2_pal_odml.avi
 
 rm -f dvgrab.log
