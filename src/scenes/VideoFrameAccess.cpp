@@ -1,0 +1,141 @@
+#include "scenes/VideoFrameAccess.h"
+
+#include "base/IoError.h"
+#include "media/AviReader.h"
+
+#include <QImage>
+#include <algorithm>
+#include <span>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tavrin {
+namespace {
+
+// Larger samples are no DV frame (144000 bytes at most) nor any picture
+// this service is meant for; refusing them keeps a damaged index from
+// asking for gigabytes.
+constexpr std::uint32_t kMaxFrameBytes = 16 * 1024 * 1024;
+
+}  // namespace
+
+struct VideoFrameAccess::Decoder {
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  SwsContext* scaler = nullptr;
+
+  Decoder() {
+    const AVCodec* dv = avcodec_find_decoder(AV_CODEC_ID_DVVIDEO);
+    if (!dv) return;
+    codec = avcodec_alloc_context3(dv);
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    if (!codec || !packet || !frame) return;
+    // One thread: each packet then gives its picture at once, with no
+    // frames held back between seeks.
+    codec->thread_count = 1;
+    if (avcodec_open2(codec, dv, nullptr) < 0) avcodec_free_context(&codec);
+  }
+  ~Decoder() {
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+  }
+  bool Ready() const { return codec && packet && frame; }
+};
+
+VideoFrameAccess::VideoFrameAccess() = default;
+VideoFrameAccess::~VideoFrameAccess() = default;
+
+bool VideoFrameAccess::Open(const QString& path) {
+  reader_ = std::make_unique<media::AviReader>();
+  stream_ = -1;
+  frameSize_ = 0;
+  decoded_ = pictureOk_ = false;
+  datecode_.reset();
+  timecode_.reset();
+  error_.clear();
+  try {
+    if (const media::AviReadError e = reader_->Open(path)) {
+      error_ = e.text;
+      return false;
+    }
+  } catch (const IoError& e) {
+    error_ = e.Text();
+    return false;
+  }
+  stream_ = reader_->VideoStream();
+  if (stream_ < 0) {
+    error_ = QStringLiteral("the file has no video stream");
+    return false;
+  }
+  const std::uint32_t largest = std::min(reader_->MaxSampleSize(stream_), kMaxFrameBytes);
+  buffer_.assign(std::size_t(largest) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  if (!decoder_) decoder_ = std::make_unique<Decoder>();
+  return true;
+}
+
+std::uint32_t VideoFrameAccess::FrameCount() const {
+  if (!reader_ || stream_ < 0) return 0;
+  return std::uint32_t(std::min<std::int64_t>(reader_->FrameCount(), UINT32_MAX));
+}
+
+bool VideoFrameAccess::Seek(std::uint32_t frame) {
+  frameSize_ = 0;
+  decoded_ = pictureOk_ = false;
+  datecode_.reset();
+  timecode_.reset();
+  if (!reader_ || stream_ < 0) return false;
+  const std::span<std::uint8_t> room(buffer_.data(), buffer_.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+  try {
+    const media::AviSampleRead r = reader_->ReadSample(stream_, frame, room);
+    if (r.error || r.size <= 0) return false;
+    frameSize_ = std::size_t(r.size);
+  } catch (const IoError&) {
+    return false;
+  }
+  const std::span<const std::uint8_t> bytes(buffer_.data(), frameSize_);
+  if (const std::optional<TDatecodeFields> d = ReadDatecode(bytes))
+    datecode_ = EncodeDateTime(d->Year, d->Month, d->Day, d->Hour, d->Minute, d->Second);
+  timecode_ = ReadTimecode(bytes);
+  return true;
+}
+
+bool VideoFrameAccess::Decode() {
+  if (decoded_) return pictureOk_;
+  decoded_ = true;
+  if (frameSize_ == 0 || !decoder_ || !decoder_->Ready()) return false;
+  // The packet borrows the buffer (whose padding is zero) for this one call.
+  AVPacket* packet = decoder_->packet;
+  packet->data = buffer_.data();
+  packet->size = int(frameSize_);
+  const int sent = avcodec_send_packet(decoder_->codec, packet);
+  av_packet_unref(packet);
+  if (sent < 0) return false;
+  pictureOk_ = avcodec_receive_frame(decoder_->codec, decoder_->frame) == 0;
+  return pictureOk_;
+}
+
+QSize VideoFrameAccess::PictureSize() {
+  if (!Decode()) return {};
+  return QSize(decoder_->frame->width, decoder_->frame->height);
+}
+
+bool VideoFrameAccess::GrabPicture(QImage& target) {
+  if (target.isNull() || target.format() != QImage::Format_RGB888 || !Decode()) return false;
+  const AVFrame* frame = decoder_->frame;
+  decoder_->scaler = sws_getCachedContext(decoder_->scaler, frame->width, frame->height,
+                                          AVPixelFormat(frame->format), target.width(), target.height(),
+                                          AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr);
+  if (!decoder_->scaler) return false;
+  std::uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
+  const int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
+  return sws_scale(decoder_->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,51 @@
+#pragma once
+// Frame access over an AVI file: the AVI reader finds and reads frame N,
+// the DV packs give its datecode and timecode, and libavcodec's DV decoder
+// gives its picture. Streams in another codec give no packs and no picture.
+#include "scenes/FrameAccess.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace tavrin {
+namespace media {
+class AviReader;
+}
+
+class VideoFrameAccess final : public FrameAccess {
+ public:
+  VideoFrameAccess();
+  ~VideoFrameAccess() override;
+  VideoFrameAccess(const VideoFrameAccess&) = delete;
+  VideoFrameAccess& operator=(const VideoFrameAccess&) = delete;
+
+  // Opens a video, closing what was open. False, with the reason in
+  // ErrorText, for a file that cannot be read or has no video stream.
+  bool Open(const QString& path);
+  const QString& ErrorText() const { return error_; }
+  std::uint32_t FrameCount() const;
+
+  bool Seek(std::uint32_t frame) override;
+  std::optional<TDateTime> Datecode() const override { return datecode_; }
+  std::optional<TTimecodeFields> Timecode() const override { return timecode_; }
+  QSize PictureSize() override;
+  bool GrabPicture(QImage& target) override;
+
+ private:
+  struct Decoder;
+  bool Decode();
+
+  std::unique_ptr<media::AviReader> reader_;
+  std::unique_ptr<Decoder> decoder_;
+  int stream_ = -1;
+  std::vector<std::uint8_t> buffer_;  // one frame and the decoder's padding
+  std::size_t frameSize_ = 0;         // bytes of the frame in view; 0 when none
+  bool decoded_ = false;              // the frame in view went through the decoder
+  bool pictureOk_ = false;
+  std::optional<TDateTime> datecode_;
+  std::optional<TTimecodeFields> timecode_;
+  QString error_;
+};
+
+}  // namespace tavrin
