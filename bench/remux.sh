@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Times the program's AVI reader and writer rewriting a DV file from type 1 to
+# type 2 and back (bench/avi_remux), beside `cp` of the same file and
+# `ffmpeg -c copy -f avi` of it, in one run; prints the medians and ratios,
+# once until each command ends and once until its output is on the disk.
+#
+# usage: bench/remux.sh BUILD_DIR [FRAMES] [RUNS]
+#   BUILD_DIR  a build tree without sanitizers (avi_remux is built there)
+#   FRAMES     length of the source file in PAL frames (default 10000, 1.44 GB)
+#   RUNS       timed runs of each command (default 5)
+#
+# The source is made once per length in BUILD_DIR/bench-remux: ten seconds of
+# PAL DV with sound encoded by ffmpeg, repeated, and written as a type 1
+# OpenDML file by dvgrab. Outputs are removed after each command; set KEEP=1
+# to keep the source for the next run of the script.
+set -euo pipefail
+build=$(cd "${1:?usage: remux.sh BUILD_DIR [FRAMES] [RUNS]}" && pwd)
+frames=${2:-10000}
+runs=${3:-5}
+remux=$build/bench/avi_remux
+
+cmake --build "$build" --target avi_remux >/dev/null
+if grep -q '^TAVRIN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "warning: $build is a sanitizer build; its times say little" >&2
+fi
+
+work=$build/bench-remux
+mkdir -p "$work"
+source=$work/type1_$frames.avi
+cleanup() {
+  rm -f "$work"/out_* "$work"/times "$work"/err
+  if [ "${KEEP:-0}" != 1 ]; then rm -f "$source"; fi
+}
+trap cleanup EXIT
+
+if [ ! -f "$source" ]; then
+  echo "making a type 1 source of $frames frames..." >&2
+  ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \
+    -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -f dv "$work/ten.dv"
+  : >"$work/source.dv"
+  for ((n = 0; n < frames; n += 250)); do cat "$work/ten.dv" >>"$work/source.dv"; done
+  truncate -s $((frames * 144000)) "$work/source.dv"
+  # dvgrab writes to standard output when that is not a file or a terminal.
+  (cd "$work" && dvgrab -I source.dv -format dv1 -size 0 dvgrab_ >dvgrab.log 2>&1)
+  mv "$work/dvgrab_001.avi" "$source"
+  rm -f "$work/ten.dv" "$work/source.dv" "$work/dvgrab.log"
+fi
+size=$(stat -c %s "$source")
+
+: >"$work/times"
+# Runs one command whose last argument is its output file; two times go to
+# the times file, in microseconds: until the command ends (the output may
+# still sit in the page cache) and until its output is on the disk. The disk
+# is synced before, so no command pays for the one before.
+timed() {
+  local name=$1
+  shift
+  local out=${*: -1}
+  sync
+  local t0 t1 t2
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; echo "failed: $*" >&2; exit 1; }
+  t1=$(date +%s%N)
+  sync "$out"
+  t2=$(date +%s%N)
+  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
+  echo "$name.disk $(((t2 - t0) / 1000))" >>"$work/times"
+}
+median() {
+  awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+cat "$source" >/dev/null  # every command reads it from the page cache
+for ((run = 1; run <= runs; run++)); do
+  echo "run $run of $runs..." >&2
+  # type 1 -> type 2
+  timed cp1 cp "$source" "$work/out_cp1.avi"
+  rm -f "$work/out_cp1.avi"
+  timed ffmpeg1 ffmpeg -nostdin -v error -y -i "$source" -map 0 -c copy -f avi "$work/out_ff2.avi"
+  rm -f "$work/out_ff2.avi"
+  timed ours1 "$remux" --to 2 "$source" "$work/out_type2.avi"
+  # type 2 -> type 1, from the type 2 file just written. It is dropped from
+  # the page cache and read in again, so that it is cached as the source is
+  # (pages cached by writes can make it slower to read).
+  sync
+  dd if="$work/out_type2.avi" iflag=nocache count=0 status=none
+  cat "$work/out_type2.avi" >/dev/null
+  timed cp2 cp "$work/out_type2.avi" "$work/out_cp2.avi"
+  rm -f "$work/out_cp2.avi"
+  timed ffmpeg2 ffmpeg -nostdin -v error -y -i "$work/out_type2.avi" -map 0 -c copy -f avi "$work/out_ff1.avi"
+  rm -f "$work/out_ff1.avi"
+  timed ours2 "$remux" --to 1 "$work/out_type2.avi" "$work/out_type1.avi"
+  if ((run < runs)); then rm -f "$work/out_type2.avi" "$work/out_type1.avi"; fi
+done
+
+# The round trip must keep every frame and the sound sample for sample.
+count() { ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
+sound() { ffmpeg -nostdin -v error -i "$1" -map 0:a:0 -f s16le - | md5sum | cut -d' ' -f1; }
+check="frames $(count "$source") -> $(count "$work/out_type2.avi") -> $(count "$work/out_type1.avi")"
+if [ "$(sound "$source")" = "$(sound "$work/out_type2.avi")" ] && [ "$(sound "$source")" = "$(sound "$work/out_type1.avi")" ]; then
+  check="$check, sound identical"
+else
+  check="$check, SOUND DIFFERS"
+fi
+
+report() {
+  local label=$1 cp ff ours
+  cp=$(median "cp$2$3")
+  ff=$(median "ffmpeg$2$3")
+  ours=$(median "ours$2$3")
+  awk -v l="$label" -v c="$cp" -v f="$ff" -v o="$ours" 'BEGIN {
+    printf "%-16s cp %7.3f s   ffmpeg %7.3f s   avi_remux %7.3f s   ffmpeg/cp %.3f   avi_remux/cp %.3f   avi_remux/ffmpeg %.3f\n",
+      l, c / 1e6, f / 1e6, o / 1e6, f / c, o / c, o / f }'
+}
+echo "source: $source ($size bytes), $runs runs, medians"
+echo "until the command ends:"
+report "type 1 -> type 2" 1 ""
+report "type 2 -> type 1" 2 ""
+echo "until the output is on the disk:"
+report "type 1 -> type 2" 1 .disk
+report "type 2 -> type 1" 2 .disk
+echo "check: $check"
