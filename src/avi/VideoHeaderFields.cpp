@@ -63,11 +63,13 @@ class Locator {
         return used;
       }
       lastStreamType_ = Le32(header);
+      // A field is only located where the chunk holds it: writing past a
+      // short chunk would damage the chunk after it.
       if (lastStreamType_ == kVids || lastStreamType_ == kIavs) {
-        found_.HandlerPos = payload + 4;
-        found_.ScalePos = payload + 20;
+        if (size >= 8) found_.HandlerPos = payload + 4;
+        if (size >= 28) found_.ScalePos = payload + 20;
       }
-    } else if (id == kStrf && lastStreamType_ == kVids) {
+    } else if (id == kStrf && lastStreamType_ == kVids && size >= 20) {
       found_.CompressionPos = payload + 16;
     }
     cur_.Seek(payload + size);

@@ -127,6 +127,25 @@ TEST(AviParam, GarbageBeforeTheFormHidesItAndGarbageAfterIsIgnored) {
   EXPECT_EQ(LocateBytes(avi + junk).HandlerPos, FindId(avi, "strh") + 12);
 }
 
+// Found by fuzzing: a file cut inside its video format gave a codec position
+// past the end of the file, and a codec write then changed the handler but
+// failed on the format.
+TEST(AviParam, FieldsOutsideTheirChunkAreNotLocated) {
+  const QByteArray good = SmallType2Avi();
+  const qint64 strf = FindId(good, "strf");
+  const VideoHeaderLocations cut = LocateBytes(good.left(strf + 8 + 10));
+  EXPECT_EQ(cut.HandlerPos, FindId(good, "strh") + 12);
+  EXPECT_EQ(cut.CompressionPos, -1);
+
+  // A stream header too short to hold dwScale and dwRate.
+  const QByteArray shortHeader =
+      Riff("AVI ", {List("hdrl", {List("strl", {Chunk("strh", QByteArray("vidsdvsd", 8) + QByteArray(8, '\0')),
+                                                Chunk("strf", BitmapInfo(720, 576, "dvsd"))})})});
+  const VideoHeaderLocations at = LocateBytes(shortHeader);
+  EXPECT_EQ(at.HandlerPos, FindId(shortHeader, "strh") + 12);
+  EXPECT_EQ(at.ScalePos, -1);
+}
+
 TEST(AviParam, ChunkClaimingMoreThanItsListMakesTheFileInvalid) {
   QByteArray bytes = SmallType2Avi();
   const qint64 strf = FindId(bytes, "strf");
