@@ -197,4 +197,23 @@ void WriteDatecode(std::span<std::uint8_t> frame, const TDatecodeFields& fields)
   }
 }
 
+void WriteTimecode(std::span<std::uint8_t> frame, const TTimecodeFields& fields) {
+  // Every third subcode slot (sync blocks 0 and 3 of both subcode blocks).
+  constexpr std::size_t kTimecodeSlotStep = 3;
+  const std::size_t sequences = DifSequenceCount(frame);
+  for (std::size_t s = 0; s < sequences; ++s) {
+    const auto sequence = frame.subspan(s * kDifSequenceSize, kDifSequenceSize);
+    for (std::size_t i = 0; i < kSubcodePacksPerSequence; ++i) {
+      const MutablePack pack = PackAt(sequence, kDvPackOffsets[i]);
+      const bool fill = pack[0] == kPackEmpty && i % kTimecodeSlotStep == 0;
+      if (pack[0] != kPackTitleTimecode && !fill) continue;
+      pack[0] = kPackTitleTimecode;
+      WriteBcd(pack, kTimecodeFrames, fields.Frames);
+      WriteBcd(pack, kTimecodeSeconds, fields.Seconds);
+      WriteBcd(pack, kTimecodeMinutes, fields.Minutes);
+      WriteBcd(pack, kTimecodeHours, fields.Hours);
+    }
+  }
+}
+
 }  // namespace tavrin

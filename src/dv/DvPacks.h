@@ -66,4 +66,11 @@ void SetWideScreen(std::span<std::uint8_t> frame, bool wide);
 // leaves the old tens bits in place.
 void WriteDatecode(std::span<std::uint8_t> frame, const TDatecodeFields& fields);
 
+// Writes the timecode into every TITLE TIME CODE pack of the subcode and
+// turns the empty subcode packs of sync blocks 0 and 3 of each block into
+// timecode packs, so that WriteDatecode afterwards fills the slots between
+// them with date and time packs as camcorders lay them out. The flag bits
+// above the tens fields are kept.
+void WriteTimecode(std::span<std::uint8_t> frame, const TTimecodeFields& fields);
+
 }  // namespace tavrin
