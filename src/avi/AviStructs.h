@@ -20,6 +20,18 @@ inline constexpr FourCC kJunk = MakeFourCC('J', 'U', 'N', 'K');
 inline constexpr FourCC kRec = MakeFourCC('r', 'e', 'c', ' ');
 inline constexpr FourCC kDvsd = MakeFourCC('d', 'v', 's', 'd');
 
+// idx1 entry flags (AVIINDEXENTRY.dwFlags).
+inline constexpr std::uint32_t kAviifList = 0x01;  // the entry names a "rec " list, not a sample
+inline constexpr std::uint32_t kAviifKeyFrame = 0x10;
+
+// OpenDML index chunks ("indx", "ix##"): bIndexType of their 24-byte head,
+// and the top bit of a standard index entry's dwSize, set for a frame that
+// is not a key frame.
+inline constexpr std::size_t kOdmlIndexHeadSize = 24;
+inline constexpr std::uint8_t kIndexOfIndexes = 0x00;
+inline constexpr std::uint8_t kIndexOfChunks = 0x01;
+inline constexpr std::uint32_t kOdmlNotKeyFrame = 0x80000000u;
+
 inline void PutLe16(std::uint8_t* p, std::uint16_t v) {
   p[0] = std::uint8_t(v);
   p[1] = std::uint8_t(v >> 8);

@@ -11,9 +11,6 @@ namespace {
 
 using namespace avi;
 
-// idx1 entry flags (AVIINDEXENTRY.dwFlags).
-constexpr std::uint32_t kAviifList = 0x01;  // the entry names a "rec " list, not a sample
-constexpr std::uint32_t kAviifKeyFrame = 0x10;
 constexpr std::int64_t kIdx1EntrySize = 16;  // ckid, dwFlags, dwChunkOffset, dwChunkLength
 
 // OpenDML index chunks ("indx" in a stream list, "ix##" in a movi list) share
@@ -28,10 +25,7 @@ constexpr std::int64_t kIdx1EntrySize = 16;  // ckid, dwFlags, dwChunkOffset, dw
 // A super index entry is qwOffset (of the ix## chunk header), dwSize, dwDuration.
 // A standard index entry is dwOffset (of the data, from qwBaseOffset) and
 // dwSize, whose top bit marks a frame that is not a key frame.
-constexpr std::int64_t kOdmlHeadSize = 24;
-constexpr std::uint8_t kIndexOfIndexes = 0x00;
-constexpr std::uint8_t kIndexOfChunks = 0x01;
-constexpr std::uint32_t kOdmlNotKeyFrame = 0x80000000u;
+constexpr std::int64_t kOdmlHeadSize = std::int64_t(kOdmlIndexHeadSize);
 constexpr std::int64_t kSuperEntrySize = 16;
 
 // Indexes are read in blocks of this size: the index of a 10 GB DV file

@@ -26,13 +26,13 @@ constexpr std::size_t kMaxFormSamples = std::size_t(1) << 20;
 constexpr std::int64_t kRecoverySlack = 64 << 10;
 constexpr int kRecoveryAttempts = 8;
 
-std::array<char, 2> DefaultSuffix(const AviStreamSpec& spec) {
-  if (spec.type == avi::kVids) {
+std::array<char, 2> DefaultSuffix(const AviStreamSpec& stream) {
+  if (stream.type == avi::kVids) {
     // BITMAPINFOHEADER.biCompression 0 is BI_RGB: an uncompressed picture.
-    const bool rgb = spec.format.size() >= 20 && avi::Le32(spec.format.data() + 16) == 0;
+    const bool rgb = stream.format.size() >= 20 && avi::Le32(stream.format.data() + 16) == 0;
     return rgb ? std::array<char, 2>{'d', 'b'} : std::array<char, 2>{'d', 'c'};
   }
-  if (spec.type == avi::kAuds) return {'w', 'b'};
+  if (stream.type == avi::kAuds) return {'w', 'b'};
   return {'_', '_'};
 }
 
@@ -288,22 +288,22 @@ AviWriter::~AviWriter() {
   }
 }
 
-int AviWriter::AddStream(AviStreamSpec spec) {
+int AviWriter::AddStream(AviStreamSpec stream) {
   if (d_->state != Impl::State::Setup) throw std::logic_error("AVI stream added after the first sample");
   if (d_->streams.size() >= std::size_t(kMaxStreams)) throw std::logic_error("too many AVI streams");
-  if (spec.scale == 0 || spec.rate == 0) throw std::invalid_argument("AVI stream without a rate");
-  if (spec.format.size() > kMaxFormatBytes) throw std::invalid_argument("AVI stream format too large");
+  if (stream.scale == 0 || stream.rate == 0) throw std::invalid_argument("AVI stream without a rate");
+  if (stream.format.size() > kMaxFormatBytes) throw std::invalid_argument("AVI stream format too large");
 
   const int number = int(d_->streams.size());
-  if (spec.chunkSuffix[0] == 0) spec.chunkSuffix = DefaultSuffix(spec);
+  if (stream.chunkSuffix[0] == 0) stream.chunkSuffix = DefaultSuffix(stream);
   const char tens = char('0' + number / 10);
   const char units = char('0' + number % 10);
   StreamState s;
-  s.chunkId = MakeFourCC(tens, units, spec.chunkSuffix[0], spec.chunkSuffix[1]);
+  s.chunkId = MakeFourCC(tens, units, stream.chunkSuffix[0], stream.chunkSuffix[1]);
   s.indexId = MakeFourCC('i', 'x', tens, units);
-  s.isVideo = spec.type == avi::kVids || spec.type == avi::kIavs;
+  s.isVideo = stream.type == avi::kVids || stream.type == avi::kIavs;
   s.superIndex.reserve(d_->options.superIndexEntries);
-  s.spec = std::move(spec);
+  s.stream = std::move(stream);
   d_->streams.push_back(std::move(s));
   return number;
 }

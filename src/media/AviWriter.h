@@ -79,7 +79,7 @@ class AviWriter {
   // Adds a stream and returns its number (the "##" of its chunk ids). Only
   // before the first sample; at most 100 streams. A zero rate or scale is
   // refused with std::invalid_argument.
-  int AddStream(AviStreamSpec spec);
+  int AddStream(AviStreamSpec stream);
 
   // Sets an entry of the INFO list by its property name, "INFO/" and four
   // characters (e.g. "INFO/IBRK", "INFO/ISFT"); the text is stored in UTF-8.

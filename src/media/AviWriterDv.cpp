@@ -24,14 +24,14 @@ std::uint32_t AauxValue(std::span<const std::uint8_t> half, std::uint8_t packId)
 
 AviStreamSpec DvStream(FourCC type, DvSystem system) {
   const DvSystemInfo& facts = DvSystemFacts(system);
-  AviStreamSpec spec;
-  spec.type = type;
-  spec.handler = avi::kDvsd;
-  spec.scale = std::uint32_t(facts.frameRate.denominator);
-  spec.rate = std::uint32_t(facts.frameRate.numerator);
-  spec.width = kDvWidth;
-  spec.height = DvHeight(system);
-  return spec;
+  AviStreamSpec stream;
+  stream.type = type;
+  stream.handler = avi::kDvsd;
+  stream.scale = std::uint32_t(facts.frameRate.denominator);
+  stream.rate = std::uint32_t(facts.frameRate.numerator);
+  stream.width = kDvWidth;
+  stream.height = DvHeight(system);
+  return stream;
 }
 
 void AppendDvInfo(std::vector<std::uint8_t>& format, const avi::DvInfo& info) {
@@ -43,23 +43,23 @@ void AppendDvInfo(std::vector<std::uint8_t>& format, const avi::DvInfo& info) {
 }  // namespace
 
 AviStreamSpec DvType1Stream(DvSystem system, const avi::DvInfo& info) {
-  AviStreamSpec spec = DvStream(avi::kIavs, system);
-  AppendDvInfo(spec.format, info);
-  return spec;
+  AviStreamSpec stream = DvStream(avi::kIavs, system);
+  AppendDvInfo(stream.format, info);
+  return stream;
 }
 
 AviStreamSpec DvType2VideoStream(DvSystem system, const avi::DvInfo& info) {
-  AviStreamSpec spec = DvStream(avi::kVids, system);
+  AviStreamSpec stream = DvStream(avi::kVids, system);
   avi::BitmapInfoHeader bih;
-  bih.width = spec.width;
-  bih.height = spec.height;
+  bih.width = stream.width;
+  bih.height = stream.height;
   bih.bitCount = 24;  // what the DV decoder delivers
   bih.compression = avi::kDvsd;
   bih.sizeImage = std::uint32_t(DvSystemFacts(system).frameSize);
-  spec.format.resize(avi::BitmapInfoHeader::kSize);
-  bih.Write(std::span<std::uint8_t, avi::BitmapInfoHeader::kSize>(spec.format.data(), avi::BitmapInfoHeader::kSize));
-  AppendDvInfo(spec.format, info);
-  return spec;
+  stream.format.resize(avi::BitmapInfoHeader::kSize);
+  bih.Write(std::span<std::uint8_t, avi::BitmapInfoHeader::kSize>(stream.format.data(), avi::BitmapInfoHeader::kSize));
+  AppendDvInfo(stream.format, info);
+  return stream;
 }
 
 AviStreamSpec PcmAudioStream(std::uint32_t sampleRate, std::uint16_t channels, std::uint16_t bitsPerSample) {
@@ -70,15 +70,15 @@ AviStreamSpec PcmAudioStream(std::uint32_t sampleRate, std::uint16_t channels, s
   wave.avgBytesPerSec = sampleRate * wave.blockAlign;
   wave.bitsPerSample = bitsPerSample;
 
-  AviStreamSpec spec;
-  spec.type = avi::kAuds;
+  AviStreamSpec stream;
+  stream.type = avi::kAuds;
   // One unit is one block: scale / rate = blockAlign / avgBytesPerSec seconds.
-  spec.scale = wave.blockAlign;
-  spec.rate = wave.avgBytesPerSec;
-  spec.sampleSize = wave.blockAlign;
-  spec.format.resize(avi::WaveFormatEx::kSize);
-  wave.Write(std::span<std::uint8_t, avi::WaveFormatEx::kSize>(spec.format.data(), avi::WaveFormatEx::kSize));
-  return spec;
+  stream.scale = wave.blockAlign;
+  stream.rate = wave.avgBytesPerSec;
+  stream.sampleSize = wave.blockAlign;
+  stream.format.resize(avi::WaveFormatEx::kSize);
+  wave.Write(std::span<std::uint8_t, avi::WaveFormatEx::kSize>(stream.format.data(), avi::WaveFormatEx::kSize));
+  return stream;
 }
 
 avi::DvInfo DvInfoFromFrame(std::span<const std::uint8_t> frame) {

@@ -11,17 +11,13 @@ namespace {
 
 using namespace avi;
 
-constexpr std::uint32_t kAviifKeyFrame = 0x10;      // idx1 dwFlags
-constexpr std::uint32_t kNotKeyFrame = 0x80000000u;  // top bit of a standard index entry's dwSize
-constexpr std::uint8_t kIndexOfIndexes = 0x00;
-constexpr std::uint8_t kIndexOfChunks = 0x01;
 // dmlh holds dwTotalFrames and 61 reserved dwords.
 constexpr std::size_t kDmlhSize = 248;
 // The head of an OpenDML index, after its chunk header: wLongsPerEntry,
 // bIndexSubType, bIndexType, nEntriesInUse, dwChunkId, then 12 bytes (3
 // reserved dwords in a super index; qwBaseOffset and one reserved dword in a
 // standard index).
-constexpr std::size_t kIndexHead = 24;
+constexpr std::size_t kIndexHead = kOdmlIndexHeadSize;
 constexpr std::size_t kSuperEntry = 16;  // qwOffset, dwSize, dwDuration
 
 std::uint32_t Clamp32(std::uint64_t v) { return std::uint32_t(std::min<std::uint64_t>(v, 0xFFFFFFFFu)); }
@@ -77,7 +73,7 @@ std::size_t StreamListSize(const StreamState& s, std::uint32_t superIndexEntries
   // LIST strl, strh, strf, then the super index and the JUNK after it, which
   // together always take kIndexHead + superIndexEntries entries and two
   // chunk headers.
-  return 12 + (8 + AviStreamHeader::kSize) + 8 + Padded(s.spec.format.size()) + 8 + kIndexHead + 8 +
+  return 12 + (8 + AviStreamHeader::kSize) + 8 + Padded(s.stream.format.size()) + 8 + kIndexHead + 8 +
          kSuperEntry * superIndexEntries;
 }
 
@@ -93,8 +89,8 @@ std::uint32_t MaxBytesPerSec(std::span<const StreamState> streams) {
   for (const StreamState& s : streams) {
     // Fixed-size units (PCM) flow at their own rate; anything else is taken
     // at its largest sample per unit of time.
-    const std::uint64_t unitBytes = s.spec.sampleSize ? s.spec.sampleSize : s.maxSize;
-    total += (unitBytes * s.spec.rate + s.spec.scale - 1) / s.spec.scale;
+    const std::uint64_t unitBytes = s.stream.sampleSize ? s.stream.sampleSize : s.maxSize;
+    total += (unitBytes * s.stream.rate + s.stream.scale - 1) / s.stream.scale;
   }
   return Clamp32(total);
 }
@@ -102,7 +98,7 @@ std::uint32_t MaxBytesPerSec(std::span<const StreamState> streams) {
 void WriteMainHeader(Bytes& b, const HeaderFacts& f) {
   AviMainHeader h;
   if (f.videoStream >= 0) {
-    const AviStreamSpec& v = f.streams[std::size_t(f.videoStream)].spec;
+    const AviStreamSpec& v = f.streams[std::size_t(f.videoStream)].stream;
     h.microSecPerFrame = Clamp32((std::uint64_t(v.scale) * 1000000 + v.rate / 2) / v.rate);
     h.width = v.width;
     h.height = v.height;
@@ -121,22 +117,22 @@ void WriteStreamList(Bytes& b, const StreamState& s, std::uint32_t superIndexEnt
   const std::size_t list = b.BeginList(kList, kStrl);
 
   AviStreamHeader h;
-  h.type = s.spec.type;
-  h.handler = s.spec.handler;
-  h.scale = s.spec.scale;
-  h.rate = s.spec.rate;
+  h.type = s.stream.type;
+  h.handler = s.stream.handler;
+  h.scale = s.stream.scale;
+  h.rate = s.stream.rate;
   h.length = Clamp32(s.Units());
   h.suggestedBufferSize = s.maxSize;
   h.quality = 0xFFFFFFFFu;  // -1: the driver's default
-  h.sampleSize = s.spec.sampleSize;
-  h.frameRight = std::int16_t(s.spec.width);
-  h.frameBottom = std::int16_t(s.spec.height);
+  h.sampleSize = s.stream.sampleSize;
+  h.frameRight = std::int16_t(s.stream.width);
+  h.frameBottom = std::int16_t(s.stream.height);
   std::size_t at = b.Begin(kStrh);
   b.Fixed<AviStreamHeader::kSize>(h);
   b.End(at);
 
   at = b.Begin(kStrf);
-  b.Data(s.spec.format);
+  b.Data(s.stream.format);
   b.End(at);
 
   const std::size_t used = s.superIndex.size();
@@ -228,7 +224,7 @@ void AppendStandardIndex(const StreamState& stream, int streamNumber, std::span<
     if (e.stream != streamNumber) continue;
     // Offsets point at the data, past the chunk header.
     b.U32(std::uint32_t(e.offset + 8 - base));
-    b.U32(e.size | (e.key ? 0 : kNotKeyFrame));
+    b.U32(e.size | (e.key ? 0 : kOdmlNotKeyFrame));
   }
   b.End(at);
 }

@@ -20,7 +20,7 @@ struct SuperIndexEntry {
 };
 
 struct StreamState {
-  AviStreamSpec spec;
+  AviStreamSpec stream;
   FourCC chunkId = 0;  // "##dc" and the like
   FourCC indexId = 0;  // "ix##"
   bool isVideo = false;  // "vids" or "iavs": the stream whose samples are the file's frames
@@ -33,8 +33,8 @@ struct StreamState {
   std::uint64_t formBytes = 0;
   std::vector<SuperIndexEntry> superIndex;  // of the completed forms
 
-  std::uint64_t Units() const { return spec.sampleSize ? bytes / spec.sampleSize : samples; }
-  std::uint64_t FormUnits() const { return spec.sampleSize ? formBytes / spec.sampleSize : formSamples; }
+  std::uint64_t Units() const { return stream.sampleSize ? bytes / stream.sampleSize : samples; }
+  std::uint64_t FormUnits() const { return stream.sampleSize ? formBytes / stream.sampleSize : formSamples; }
 };
 
 // A sample of the RIFF form being written, in file order.

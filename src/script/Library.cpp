@@ -86,9 +86,9 @@ QString FormatText(const QString& format, std::span<const Value> args, const Lim
       ++i;
       precision = std::max<qint64>(number(), 0);
     }
-    const QString spec = format.mid(start, i - start + 1);
+    const QString field = format.mid(start, i - start + 1);
     const auto invalid = [&] {
-      return ScriptError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(spec));
+      return ScriptError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(field));
     };
     if (i >= format.size() || next >= args.size()) throw invalid();
     const Value& arg = args[next++];

@@ -76,18 +76,18 @@ TEST(AviWriterGenericStream, RawPicturesAtTheirOwnRateReadBackByFfmpeg) {
   bih.height = kHeight;
   bih.bitCount = 24;
   bih.sizeImage = kBytes;
-  AviStreamSpec spec;
-  spec.type = avi::kVids;
-  spec.scale = 1;
-  spec.rate = 15;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.format.resize(avi::BitmapInfoHeader::kSize);
-  bih.Write(std::span<std::uint8_t, avi::BitmapInfoHeader::kSize>(spec.format.data(), avi::BitmapInfoHeader::kSize));
+  AviStreamSpec stream;
+  stream.type = avi::kVids;
+  stream.scale = 1;
+  stream.rate = 15;
+  stream.width = kWidth;
+  stream.height = kHeight;
+  stream.format.resize(avi::BitmapInfoHeader::kSize);
+  bih.Write(std::span<std::uint8_t, avi::BitmapInfoHeader::kSize>(stream.format.data(), avi::BitmapInfoHeader::kSize));
   std::vector<QByteArray> pictures;
   {
     AviWriter w(path);
-    w.AddStream(spec);
+    w.AddStream(stream);
     for (int n = 0; n < 200; ++n) {
       QByteArray picture(kBytes, Qt::Uninitialized);
       for (int i = 0; i < kBytes; ++i) picture[i] = char(n * 31 + i * 7);
