@@ -40,17 +40,31 @@ ff -f lavfi -i testsrc=size=320x240:rate=10 -f lavfi -i sine=sample_rate=22050 \
    -t 1 -c:v mjpeg -c:a pcm_u8 -ac 1 -f avi mjpeg.avi
 
 # dvgrab writes the video to standard output when that is not a file or a
-# terminal (/dev/null included), so its output goes to a log file.
+# terminal (/dev/null included), so its output goes to a log file. Reading a
+# file, dvgrab now and then sees the end of its input before capture starts
+# and writes nothing; such a run is repeated.
+#   grab OUTPUT INPUT FRAMES DVGRAB_OPTION...
+grab() {
+  local output=$1 input=$2 frames=$3; shift 3
+  local prefix=${output%.avi}_ attempt
+  for attempt in 1 2 3 4 5 6; do
+    rm -f "$prefix"*.avi
+    timeout 120 dvgrab -I "$input" "$@" -size 0 "$prefix" >dvgrab.log 2>&1 </dev/null || true
+    if [ -f "${prefix}001.avi" ] && grep -q " $frames frames" dvgrab.log; then
+      mv "${prefix}001.avi" "$output"
+      return 0
+    fi
+  done
+  echo "make_clips: dvgrab did not write $output:" >&2
+  cat dvgrab.log >&2
+  return 1
+}
 
 # Type 1: one interleaved "iavs" stream, with an OpenDML super index.
-timeout 120 dvgrab -I raw_pal.dv -format dv1 -size 0 type1_pal_ >dvgrab.log 2>&1 </dev/null
-mv type1_pal_001.avi type1_pal.avi
-timeout 120 dvgrab -I raw_ntsc.dv -format dv1 -size 0 type1_ntsc_ >dvgrab.log 2>&1 </dev/null
-mv type1_ntsc_001.avi type1_ntsc.avi
-
+grab type1_pal.avi raw_pal.dv 25 -format dv1
+grab type1_ntsc.avi raw_ntsc.dv 29 -format dv1
 # Type 2 as dvgrab writes it with the OpenDML extensions.
-timeout 120 dvgrab -I raw_pal.dv -format dv2 -opendml -size 0 type2_pal_odml_ >dvgrab.log 2>&1 </dev/null
-mv type2_pal_odml_001.avi type2_pal_odml.avi
+grab type2_pal_odml.avi raw_pal.dv 25 -format dv2 -opendml
 
 rm -f dvgrab.log
 echo "$sum" > "$stamp"
