@@ -1,69 +1,56 @@
 // tavrin-cli: the headless front end.
-#include "avi/RiffReport.h"
-#include "base/IoError.h"
-#include "base/Markup.h"
+#include "cli/CliArgs.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleText.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using namespace tavrin::cli;
 
-const char kUsage[] =
-    "Usage: tavrin-cli --report FILE...\n"
-    "  --report FILE   print the RIFF structure report of FILE as plain text\n"
-    "  --help          show this help\n";
+// Every option of the command line, in the order of the help text.
+const CliOptionSpec kOptions[] = {
+    {"--report", 1, "FILE", "print the RIFF structure report of FILE as plain text"},
+    {"--help", 0, "", "show this help"},
+};
 
-void PrintErr(const QString& text) { std::fputs(qPrintable(text + u'\n'), stderr); }
-
-int Report(const QString& file) {
-  if (!QFileInfo::exists(file)) {
-    PrintErr(QStringLiteral("tavrin-cli: %1: no such file").arg(file));
-    return kExitFailed;
-  }
-  try {
-    tavrin::RiffReporter reporter;
-    const tavrin::RiffReport report = reporter.Build(QFileInfo(file).absoluteFilePath());
-    const QByteArray text = tavrin::MarkupToPlainText(report.Markup()).toUtf8();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fputc('\n', stdout);
-    return kExitDone;
-  } catch (const tavrin::IoError& e) {
-    PrintErr(QStringLiteral("tavrin-cli: ") + e.Text());
-    return kExitFailed;
-  }
-}
+// The commands, run in this order when several are given.
+struct Command {
+  const char* option;
+  int (*run)(const CliArgs&);
+};
+const Command kCommands[] = {
+    {"--report", RunReportCommand},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
-  QStringList reports;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-      std::fputs(kUsage, stdout);
-      return kExitDone;
-    }
-    if (a == QLatin1String("--report") && i + 1 < args.size()) {
-      reports.append(args[++i]);
-      continue;
-    }
-    PrintErr(QStringLiteral("tavrin-cli: unexpected argument '%1'").arg(a));
-    std::fputs(kUsage, stderr);
+  const ParseResult parsed = ParseCliArgs(app.arguments().mid(1), kOptions);
+  const QString usage = UsageText(kOptions);
+  if (!parsed.error.isEmpty()) {
+    PrintErr(parsed.error);
+    std::fputs(qPrintable(usage), stderr);
     return kExitUsage;
   }
-  if (reports.isEmpty()) {
-    std::fputs(kUsage, stderr);
+  const CliArgs& args = parsed.args;
+  if (args.Has("--help")) {
+    PrintOut(usage);
+    return kExitDone;
+  }
+  std::vector<const Command*> commands;
+  for (const Command& c : kCommands)
+    if (args.Has(c.option)) commands.push_back(&c);
+  if (commands.empty()) {
+    if (!args.positional.isEmpty()) PrintErr(QStringLiteral("nothing to do with the arguments given"));
+    std::fputs(qPrintable(usage), stderr);
     return kExitUsage;
   }
   int status = kExitDone;
-  for (const QString& file : reports) status = std::max(status, Report(file));
+  for (const Command* c : commands) status = std::max(status, c->run(args));
   return status;
 }

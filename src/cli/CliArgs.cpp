@@ -1,0 +1,68 @@
+#include "cli/CliArgs.h"
+
+namespace tavrin::cli {
+
+bool CliArgs::Has(const char* option) const {
+  for (const auto& [name, values] : options)
+    if (name == QLatin1String(option)) return true;
+  return false;
+}
+
+QStringList CliArgs::Values(const char* option) const {
+  QStringList last;
+  for (const auto& [name, values] : options)
+    if (name == QLatin1String(option)) last = values;
+  return last;
+}
+
+QString CliArgs::Value(const char* option) const {
+  const QStringList values = Values(option);
+  return values.isEmpty() ? QString() : values.first();
+}
+
+std::vector<QStringList> CliArgs::AllValues(const char* option) const {
+  std::vector<QStringList> all;
+  for (const auto& [name, values] : options)
+    if (name == QLatin1String(option)) all.push_back(values);
+  return all;
+}
+
+ParseResult ParseCliArgs(const QStringList& args, std::span<const CliOptionSpec> table) {
+  ParseResult result;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    // Single-dash words ("-word") are switch words of the action table; only
+    // "--" starts an option.
+    if (!a.startsWith(QLatin1String("--"))) {
+      result.args.positional.append(a);
+      continue;
+    }
+    const CliOptionSpec* spec = nullptr;
+    for (const CliOptionSpec& s : table)
+      if (a == QLatin1String(s.name)) spec = &s;
+    if (!spec) {
+      result.error = QStringLiteral("unknown option '%1'").arg(a);
+      return result;
+    }
+    if (i + spec->arity >= args.size()) {
+      result.error = QStringLiteral("%1 needs %2").arg(a, QLatin1String(spec->valueNames));
+      return result;
+    }
+    QStringList values = args.mid(i + 1, spec->arity);
+    i += spec->arity;
+    result.args.options.emplace_back(a, std::move(values));
+  }
+  return result;
+}
+
+QString UsageText(std::span<const CliOptionSpec> table) {
+  QString text = QStringLiteral("Usage: tavrin-cli [OPTIONS] FILE|FOLDER|PLAYLIST... WORD...\n");
+  for (const CliOptionSpec& s : table) {
+    QString left = QStringLiteral("  ") + QLatin1String(s.name);
+    if (s.arity > 0) left += u' ' + QLatin1String(s.valueNames);
+    text += left.leftJustified(28) + u' ' + QLatin1String(s.help) + u'\n';
+  }
+  return text;
+}
+
+}  // namespace tavrin::cli
