@@ -41,8 +41,12 @@ if [ ! -f "$source" ]; then
   : >"$work/source.dv"
   for ((n = 0; n < frames; n += 250)); do cat "$work/ten.dv" >>"$work/source.dv"; done
   truncate -s $((frames * 144000)) "$work/source.dv"
-  # dvgrab writes to standard output when that is not a file or a terminal.
-  (cd "$work" && dvgrab -I source.dv -format dv1 -size 0 dvgrab_ >dvgrab.log 2>&1)
+  # dvgrab writes to standard output when that is not a file or a terminal,
+  # and now and then sees the end of a file input before capture starts.
+  for attempt in 1 2 3 4 5; do
+    (cd "$work" && dvgrab -I source.dv -format dv1 -size 0 dvgrab_ >dvgrab.log 2>&1 </dev/null) || true
+    [ -f "$work/dvgrab_001.avi" ] && break
+  done
   mv "$work/dvgrab_001.avi" "$source"
   rm -f "$work/ten.dv" "$work/source.dv" "$work/dvgrab.log"
 fi
