@@ -10,7 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libqt6svg6
   libgl-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  libzip-dev
+  libzip-dev libxlsxwriter-dev
+  libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-liberation fontconfig
   ffmpeg mediainfo dvgrab
   python3

@@ -5,6 +5,7 @@
 #include "app/TDoubleAction.h"
 #include "app/TFontAction.h"
 #include "app/TIntegerAction.h"
+#include "app/TKtScript.h"
 #include "app/TKtSwitch.h"
 #include "app/TNopeAction.h"
 #include "app/TRectAction.h"
@@ -19,6 +20,7 @@ TKtActionList::TKtActionList(QObject* parent) : QObject(parent) {}
 
 TKtActionList::~TKtActionList() {
   if (switch_) switch_->UnregisterActions(*this);
+  if (script_) script_->Unbind(this);
   // Actions the list owns are destroyed after this body; they must not
   // reach back into it.
   for (TKtAction* action : actions_) action->list_ = nullptr;
@@ -101,6 +103,14 @@ void TKtActionList::SetSwitch(TKtSwitch* processor) {
   if (switch_) switch_->UnregisterActions(*this);
   switch_ = processor;
   if (switch_) switch_->RegisterActions(*this);
+}
+
+TKtScript* TKtActionList::PascalScript() const { return script_; }
+
+void TKtActionList::SetPascalScript(TKtScript* host) {
+  if (script_) script_->Unbind(this);
+  script_ = host;
+  if (script_) script_->Bind(this);
 }
 
 void TKtActionList::ImageChanged(TKtAction* action) {

@@ -9,6 +9,7 @@
 
 namespace tavrin {
 
+class TKtScript;
 class TKtSwitch;
 
 // An ordered list of typed actions: the order in which values are loaded
@@ -64,6 +65,10 @@ class TKtActionList : public QObject {
   // `processor` (none unbinds). Actions added later are not registered.
   TKtSwitch* Switch() const;
   void SetSwitch(TKtSwitch* processor);
+  // Makes the list's procedures part of every compilation of `host` (none
+  // unbinds); the list's actions at each compilation are declared.
+  TKtScript* PascalScript() const;
+  void SetPascalScript(TKtScript* host);
 
  private:
   friend class TKtAction;
@@ -71,6 +76,7 @@ class TKtActionList : public QObject {
 
   QList<TKtAction*> actions_;
   QPointer<TKtSwitch> switch_;
+  QPointer<TKtScript> script_;
 };
 
 }  // namespace tavrin

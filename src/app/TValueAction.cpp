@@ -37,7 +37,7 @@ TValueAction<T>::TValueAction(const T& initial, QObject* parent)
 
 template <class T>
 void TValueAction<T>::SetValue(const T& value) {
-  value_ = value;
+  value_ = Constrain ? Constrain(value) : value;
   // Without a script name there is no procedure to replay, so no line.
   RecordingScope step([this] { return std::optional<QString>(ScriptName().isEmpty() ? QString() : RecordedLine()); });
   Apply();
@@ -68,6 +68,7 @@ void TValueAction<T>::ClearBindings() {
   InternalDefault = nullptr;
   InternalBeforeSave = nullptr;
   InternalApply = nullptr;
+  Constrain = nullptr;
 }
 
 template <class T>
@@ -76,6 +77,7 @@ bool TValueAction<T>::LoadFromPrefs(TBriskoPreferences& prefs) {
     if (OnDefault) OnDefault(default_);
     if (InternalDefault) InternalDefault(default_);
     value_ = Read(prefs, ScriptName(), default_);
+    if (Constrain) value_ = Constrain(value_);
     if (ApplyWhenLoad()) Apply();
     return true;
   } catch (const std::exception&) {

@@ -26,10 +26,16 @@ class TValueAction : public TKtAction {
   PrepareEvent InternalDefault;
   PrepareEvent InternalBeforeSave;
   ApplyEvent InternalApply;
+  // Keeps a value to the action's range: every value the action takes,
+  // set or loaded, passes through it first.
+  std::function<T(const T& value)> Constrain;
 
   const T& Value() const { return value_; }
   const T& DefaultValue() const { return default_; }
   void SetDefaultValue(const T& value) { default_ = value; }
+  // Takes DefaultValue as the value without recording or applying, as an
+  // action is when it comes into being.
+  void ResetValue() { value_ = default_; }
 
   // The recorded setter: takes the value, adds the macro line when
   // recording, then applies.

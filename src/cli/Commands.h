@@ -12,5 +12,25 @@ constexpr int kExitUsage = 2;
 
 // --report FILE (may be given more than once)
 int RunReportCommand(const CliArgs& args);
+// --set NAME=VALUE (may be given more than once): an action's value for this
+// run, by script name; runs before every other command.
+int RunSetCommand(const CliArgs& args);
+// --list-actions [--actions-order name|shortcut|switch]: what the help
+// window lists.
+int RunListActionsCommand(const CliArgs& args);
+// --script FILE [--script-timeout SECONDS]: compiles and runs a script,
+// printing the script host's messages.
+int RunScriptCommand(const CliArgs& args);
+// --info, --list, --export-csv FILE [--columns KEYS], --save-list FILE: the
+// files, folders and playlists of the arguments opened as the file list opens
+// them, in the order of --sort KEY.
+int RunInfoCommand(const CliArgs& args);
+int RunListCommand(const CliArgs& args);
+int RunExportCsvCommand(const CliArgs& args);
+int RunSaveListCommand(const CliArgs& args);
+// --scenes: the scene list of every listed video in the lines of the scene
+// text export; --export-scenes KIND: each video's scenes exported beside it.
+int RunScenesCommand(const CliArgs& args);
+int RunExportScenesCommand(const CliArgs& args);
 
 }  // namespace tavrin::cli

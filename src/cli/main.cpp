@@ -2,8 +2,10 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
+#include "cli/HeadlessActions.h"
+#include "cli/SwitchWords.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 
@@ -14,6 +16,19 @@ using namespace tavrin::cli;
 // Every option of the command line, in the order of the help text.
 const CliOptionSpec kOptions[] = {
     {"--report", 1, "FILE", "print the RIFF structure report of FILE as plain text"},
+    {"--info", 0, "", "print the information panel of every listed file"},
+    {"--list", 0, "", "print the full names of the listed files, in list order"},
+    {"--sort", 1, "KEY", "list order: alpha, extension, path, size, modify, datecode, timecode, duration"},
+    {"--export-csv", 1, "FILE", "export the list of videos to FILE as CSV"},
+    {"--columns", 1, "KEYS", "comma-separated columns of --export-csv (default ShortName,CaptureDate,CaptureTime,Duration,Timecode)"},
+    {"--save-list", 1, "FILE", "save the list as a playlist (FILE with the extension .txt)"},
+    {"--scenes", 0, "", "print the scenes of every listed video, one line per scene"},
+    {"--export-scenes", 1, "KIND", "export the scenes of every listed video (beside it unless SameFolder is off): txt, ods, odt, xls or doc"},
+    {"--set", 1, "NAME=VALUE", "set an action by its script name for this run (preferences are never written)"},
+    {"--list-actions", 0, "", "list every action: script name, shortcut, declaration, switch syntax, hint, value"},
+    {"--actions-order", 1, "ORDER", "order of --list-actions: name (default), shortcut or switch"},
+    {"--script", 1, "FILE", "compile and run the script FILE, printing the script host's messages"},
+    {"--script-timeout", 1, "SECONDS", "stop a --script run after SECONDS (default 60)"},
     {"--help", 0, "", "show this help"},
 };
 
@@ -23,13 +38,26 @@ struct Command {
   int (*run)(const CliArgs&);
 };
 const Command kCommands[] = {
+    {"--set", RunSetCommand},
     {"--report", RunReportCommand},
+    {"--list-actions", RunListActionsCommand},
+    {"--script", RunScriptCommand},
+    {"--info", RunInfoCommand},
+    {"--list", RunListCommand},
+    {"--export-csv", RunExportCsvCommand},
+    {"--save-list", RunSaveListCommand},
+    {"--scenes", RunScenesCommand},
+    {"--export-scenes", RunExportScenesCommand},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // Typed actions are toolkit actions, which need a GUI application; a
+  // headless run has no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const HeadlessScope headless;
   const ParseResult parsed = ParseCliArgs(app.arguments().mid(1), kOptions);
   const QString usage = UsageText(kOptions);
   if (!parsed.error.isEmpty()) {
@@ -37,7 +65,7 @@ int main(int argc, char** argv) {
     std::fputs(qPrintable(usage), stderr);
     return kExitUsage;
   }
-  const CliArgs& args = parsed.args;
+  CliArgs args = parsed.args;
   if (args.Has("--help")) {
     PrintOut(usage);
     return kExitDone;
@@ -45,12 +73,16 @@ int main(int argc, char** argv) {
   std::vector<const Command*> commands;
   for (const Command& c : kCommands)
     if (args.Has(c.option)) commands.push_back(&c);
-  if (commands.empty()) {
+  const QStringList switchWords = TakeSwitchWords(args.positional);
+  if (commands.empty() && switchWords.isEmpty()) {
     if (!args.positional.isEmpty()) PrintErr(QStringLiteral("nothing to do with the arguments given"));
     std::fputs(qPrintable(usage), stderr);
     return kExitUsage;
   }
   int status = kExitDone;
-  for (const Command* c : commands) status = std::max(status, c->run(args));
-  return status;
+  for (const Command* c : commands) {
+    status = std::max(status, c->run(args));
+    if (status == kExitUsage) return status;  // a bad value found by --set: nothing else runs
+  }
+  return std::max(status, RunSwitchWords(switchWords));
 }

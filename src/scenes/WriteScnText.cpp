@@ -39,13 +39,14 @@ TWriteScn_text::~TWriteScn_text() {
   if (!IsClosed()) WriteFooter();
 }
 
-void TWriteScn_text::WriteScene(const TSceneClass& scene) {
-  ++counter_;
+QString ScnTextLine(int number, const TSceneClass& scene) {
   const QString comma = QStringLiteral(", ");
-  WriteLine(QStringLiteral("  ") + QString::number(counter_) + comma + scene.StartText + comma + scene.EndText +
-            comma + scene.DurationText + comma + scene.DatecodeText + comma + scene.TimecodeText + comma +
-            scene.Title + comma + scene.SubTitle);
+  return QStringLiteral("  ") + QString::number(number) + comma + scene.StartText + comma + scene.EndText + comma +
+         scene.DurationText + comma + scene.DatecodeText + comma + scene.TimecodeText + comma + scene.Title + comma +
+         scene.SubTitle;
 }
+
+void TWriteScn_text::WriteScene(const TSceneClass& scene) { WriteLine(ScnTextLine(++counter_, scene)); }
 
 void TWriteScn_text::Close() {
   if (IsClosed()) return;

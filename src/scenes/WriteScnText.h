@@ -17,6 +17,10 @@ struct TSceneClass;
 // otherwise the video's file name so changed, in `outputFolder`.
 QString SceneExportPath(const QString& videoPath, const QString& suffix, bool sameFolder, const QString& outputFolder);
 
+// "  n, start, end, duration, datecode, timecode, title, subtitle": a scene
+// as a line of the scene text export, numbered n.
+QString ScnTextLine(int number, const TSceneClass& scene);
+
 class TWriteScn_text : public TwriteFile {
  public:
   // Makes the file and writes the header. Throws IoError as TwriteFile does.
@@ -24,9 +28,8 @@ class TWriteScn_text : public TwriteFile {
   // Writes the footer unless Close did.
   ~TWriteScn_text() override;
 
-  // "  n, start, end, duration, datecode, timecode, title, subtitle" with n
-  // counting the scenes written (1, 2, 3 ...). The scene's details must be
-  // computed.
+  // The scene's line, numbered by the scenes written (1, 2, 3 ...). The
+  // scene's details must be computed.
   void WriteScene(const TSceneClass& scene);
   // Writes the footer and closes; throws IoError as TwriteFile::Close does.
   void Close() override;

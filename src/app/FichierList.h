@@ -1,0 +1,49 @@
+#pragma once
+// The record cache of the file list: one record per full name, built on
+// first use and kept for the life of the cache (removing a file from the list
+// does not free its record).
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tavrin {
+
+class TSRFichier;
+
+// Builds the record of a full name. May throw IoError.
+using RecordClass = std::function<std::unique_ptr<TSRFichier>(const QString& fullName)>;
+
+template <class Record>
+RecordClass MakeRecordClass() {
+  return [](const QString& fullName) { return std::make_unique<Record>(fullName); };
+}
+
+// Safe to use from any thread: the opening thread builds records while the
+// user-interface thread lists them. Records are built outside the lock, so a
+// slow file holds up no other caller.
+class TFichierList {
+ public:
+  TFichierList();  // records of class TSRFichier
+  ~TFichierList();
+  TFichierList(const TFichierList&) = delete;
+  TFichierList& operator=(const TFichierList&) = delete;
+
+  // The class of the records built from now on (the window sets TaviFichier).
+  void SetRecordClass(RecordClass recordClass);
+
+  // The record of the name, built on first use; none when it cannot be built
+  // (then a later call tries again). The record lives as long as the cache.
+  TSRFichier* Get(const QString& fullName);
+  // The record when it was built already.
+  TSRFichier* Find(const QString& fullName) const;
+  int Count() const;
+
+ private:
+  mutable std::mutex mutex_;
+  RecordClass recordClass_;
+  QHash<QString, std::shared_ptr<TSRFichier>> records_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,18 @@
+#pragma once
+// Switch words on tavrin-cli's command line: "+word", "-word", "/word",
+// "/word=value" of the action table, and "quit". They run after everything
+// else; the other arguments (files, folders, playlists, and absolute paths
+// that are no action words) stay for the commands that open them.
+
+#include <QStringList>
+
+namespace tavrin::cli {
+
+// Moves the switch words out of `positional`, in order.
+QStringList TakeSwitchWords(QStringList& positional);
+
+// Runs the words through the switch processor; the exit status (failed
+// when an action could not do its work here).
+int RunSwitchWords(const QStringList& words);
+
+}  // namespace tavrin::cli
