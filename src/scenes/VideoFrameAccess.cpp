@@ -2,6 +2,7 @@
 
 #include "base/IoError.h"
 #include "media/AviReader.h"
+#include "media/CodecDecoder.h"
 
 #include <QImage>
 #include <algorithm>
@@ -23,30 +24,15 @@ constexpr std::uint32_t kMaxFrameBytes = 16 * 1024 * 1024;
 }  // namespace
 
 struct VideoFrameAccess::Decoder {
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
+  // One thread: each packet then gives its picture at once, with no
+  // frames held back between seeks.
+  media::CodecDecoder codec;
+  const AVFrame* frame = nullptr;
   SwsContext* scaler = nullptr;
 
-  Decoder() {
-    const AVCodec* dv = avcodec_find_decoder(AV_CODEC_ID_DVVIDEO);
-    if (!dv) return;
-    codec = avcodec_alloc_context3(dv);
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    if (!codec || !packet || !frame) return;
-    // One thread: each packet then gives its picture at once, with no
-    // frames held back between seeks.
-    codec->thread_count = 1;
-    if (avcodec_open2(codec, dv, nullptr) < 0) avcodec_free_context(&codec);
-  }
-  ~Decoder() {
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-  }
-  bool Ready() const { return codec && packet && frame; }
+  Decoder() { codec.OpenVideo(AV_CODEC_ID_DVVIDEO, 0, 0, {}, 1); }
+  ~Decoder() { sws_freeContext(scaler); }
+  bool Ready() const { return codec.IsOpen(); }
 };
 
 VideoFrameAccess::VideoFrameAccess() = default;
@@ -74,8 +60,7 @@ bool VideoFrameAccess::Open(const QString& path) {
     error_ = QStringLiteral("the file has no video stream");
     return false;
   }
-  const std::uint32_t largest = std::min(reader_->MaxSampleSize(stream_), kMaxFrameBytes);
-  buffer_.assign(std::size_t(largest) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  buffer_.assign(std::min(reader_->MaxSampleSize(stream_), kMaxFrameBytes), 0);
   if (!decoder_) decoder_ = std::make_unique<Decoder>();
   return true;
 }
@@ -91,7 +76,7 @@ bool VideoFrameAccess::Seek(std::uint32_t frame) {
   datecode_.reset();
   timecode_.reset();
   if (!reader_ || stream_ < 0) return false;
-  const std::span<std::uint8_t> room(buffer_.data(), buffer_.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+  const std::span<std::uint8_t> room(buffer_);
   try {
     const media::AviSampleRead r = reader_->ReadSample(stream_, frame, room);
     if (r.error || r.size <= 0) return false;
@@ -110,14 +95,8 @@ bool VideoFrameAccess::Decode() {
   if (decoded_) return pictureOk_;
   decoded_ = true;
   if (frameSize_ == 0 || !decoder_ || !decoder_->Ready()) return false;
-  // The packet borrows the buffer (whose padding is zero) for this one call.
-  AVPacket* packet = decoder_->packet;
-  packet->data = buffer_.data();
-  packet->size = int(frameSize_);
-  const int sent = avcodec_send_packet(decoder_->codec, packet);
-  av_packet_unref(packet);
-  if (sent < 0) return false;
-  pictureOk_ = avcodec_receive_frame(decoder_->codec, decoder_->frame) == 0;
+  decoder_->frame = decoder_->codec.DecodeOne({buffer_.data(), frameSize_});
+  pictureOk_ = decoder_->frame != nullptr;
   return pictureOk_;
 }
 

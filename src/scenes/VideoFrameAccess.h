@@ -39,7 +39,7 @@ class VideoFrameAccess final : public FrameAccess {
   std::unique_ptr<media::AviReader> reader_;
   std::unique_ptr<Decoder> decoder_;
   int stream_ = -1;
-  std::vector<std::uint8_t> buffer_;  // one frame and the decoder's padding
+  std::vector<std::uint8_t> buffer_;  // one frame
   std::size_t frameSize_ = 0;         // bytes of the frame in view; 0 when none
   bool decoded_ = false;              // the frame in view went through the decoder
   bool pictureOk_ = false;

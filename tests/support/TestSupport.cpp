@@ -60,5 +60,6 @@ ProcessResult RunProgram(const QString& program, const QStringList& args) {
 }
 
 QString CliPath() { return QStringLiteral(TAVRIN_CLI_PATH); }
+QString DvgenPath() { return QStringLiteral(TAVRIN_DVGEN_PATH); }
 
 }  // namespace tavrin::test

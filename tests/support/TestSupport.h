@@ -31,5 +31,7 @@ ProcessResult RunProgram(const QString& program, const QStringList& args);
 
 // The built headless front end.
 QString CliPath();
+// The built test-clip generator.
+QString DvgenPath();
 
 }  // namespace tavrin::test

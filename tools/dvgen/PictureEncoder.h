@@ -4,13 +4,10 @@
 // number drawn as a row of binary blocks, so that a decoded frame shows which
 // frame and scene it is.
 #include "dv/DvSystem.h"
+#include "media/DvVideoEncoder.h"
 
 #include <cstdint>
 #include <span>
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 
 namespace tavrin::dvgen {
 
@@ -30,12 +27,9 @@ class PictureEncoder {
 
  private:
   void Draw(std::int64_t frame, int scene);
-  void Release();
 
   DvSystem system_;
-  AVCodecContext* context_ = nullptr;
-  AVFrame* picture_ = nullptr;
-  AVPacket* packet_ = nullptr;
+  media::DvVideoEncoder encoder_;
 };
 
 }  // namespace tavrin::dvgen

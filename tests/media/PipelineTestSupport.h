@@ -1,0 +1,161 @@
+#pragma once
+// Helpers of the pipeline tests: the conversion shapes assembled through the
+// graph (type 2 to type 1 and back, as the conversion commands chain them),
+// running a graph to its end, and what ffprobe and ffmpeg read from a file.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "media/AsyncFileSource.h"
+#include "media/AudioConverter.h"
+#include "media/AviMux.h"
+#include "media/AviSplitter.h"
+#include "media/DvMuxer.h"
+#include "media/DvSplitter.h"
+#include "media/FileWriter.h"
+#include "media/Graph.h"
+#include "support/TestSupport.h"
+
+namespace tavrin::media::test {
+
+using tavrin::test::ClipPath;
+using tavrin::test::RunProgram;
+
+// A folder for outputs inside the build tree (the clips' parent).
+inline QString PipelineScratch() {
+  QDir build = QFileInfo(ClipPath(QStringLiteral("raw_pal.dv"))).dir();
+  build.cdUp();
+  return build.filePath(QStringLiteral("pipeline-XXXXXX"));
+}
+
+// Writes a generated clip; fails the test when the generator cannot.
+inline QString GenerateClip(const QString& folder, const QString& name, const QStringList& options) {
+  const QString path = QDir(folder).filePath(name);
+  const tavrin::test::ProcessResult r = RunProgram(tavrin::test::DvgenPath(), QStringList(options) << path);
+  EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+  return path;
+}
+
+// The standard stages of one conversion, kept by the test like the
+// conversion module keeps its components.
+struct Stages {
+  std::shared_ptr<AsyncFileSource> source = std::make_shared<AsyncFileSource>();
+  std::shared_ptr<AviSplitter> avisplitter = std::make_shared<AviSplitter>();
+  std::shared_ptr<DvSplitter> dvsplitter = std::make_shared<DvSplitter>();
+  std::shared_ptr<DvMuxer> dvmuxer = std::make_shared<DvMuxer>();
+  std::shared_ptr<AviMux> avimux = std::make_shared<AviMux>();
+  std::shared_ptr<AudioConverter> acm1 = std::make_shared<AudioConverter>();
+  std::shared_ptr<AudioConverter> acm2 = std::make_shared<AudioConverter>();
+  std::shared_ptr<FileWriter> destination = std::make_shared<FileWriter>();
+};
+
+inline InputPin* In(Filter& f, int pin) { return static_cast<InputPin*>(f.GetPin(pin)); }
+inline OutputPin* Out(Filter& f, int pin) { return static_cast<OutputPin*>(f.GetPin(pin)); }
+inline InputPin* FreeInput(Filter& f) { return In(f, f.PinCount() - 1); }
+
+// Source, destination and splitter: the frame every writing conversion
+// starts with. False when the source cannot be split.
+inline bool StartGraph(Graph& g, Stages& s, const QString& from, const QString& to) {
+  if (Failed(s.source->Load(from))) return false;
+  g.AddFilter(s.source, QStringLiteral("source"));
+  g.AddFilter(s.destination, QStringLiteral("destination"));
+  s.destination->SetFileName(to);
+  s.destination->SetMode(AM_FILE_OVERWRITE);
+  g.AddFilter(s.avisplitter, QStringLiteral("avisplitter"));
+  return g.ConnectDirect(s.source->Output(), s.avisplitter->Input()) == S_OK && s.avisplitter->PinCount() > 1;
+}
+
+// Type 2 to type 1: video into the DV muxer (or through the DV splitter
+// when the stream is interleaved), the first and second sound through the
+// converters into the muxer's sound inputs, the muxer into the AVI mux.
+inline bool BuildType1Graph(Graph& g, Stages& s, const QString& from, const QString& to) {
+  if (!StartGraph(g, s, from, to)) return false;
+  g.AddFilter(s.dvmuxer, QStringLiteral("dvmuxer"));
+  g.AddFilter(s.dvsplitter, QStringLiteral("dvsplitter"));
+  g.AddFilter(s.avimux, QStringLiteral("avimux"));
+  g.AddFilter(s.acm1, QStringLiteral("acm1"));
+  g.AddFilter(s.acm2, QStringLiteral("acm2"));
+  const int outputs = s.avisplitter->PinCount() - 1;
+  for (int k = 0; k < outputs; ++k) {
+    HRESULT hr = g.ConnectDirect(Out(*s.avisplitter, k), In(*s.dvmuxer, 0));
+    if (Failed(hr) && g.ConnectDirect(Out(*s.avisplitter, k), In(*s.dvsplitter, 0)) == S_OK)
+      hr = g.ConnectDirect(Out(*s.dvsplitter, 1), In(*s.dvmuxer, 0));
+    if (hr == S_OK) break;
+  }
+  int slot = 1;
+  for (AudioConverter* acm : {s.acm1.get(), s.acm2.get()}) {
+    for (int k = 0; k < outputs; ++k) {
+      if (g.ConnectDirect(Out(*s.avisplitter, k), acm->Input()) != S_OK) continue;
+      g.ConnectDirect(acm->Output(), In(*s.dvmuxer, slot));
+      break;
+    }
+    ++slot;
+  }
+  g.ConnectDirect(Out(*s.dvmuxer, s.dvmuxer->PinCount() - 1), In(*s.avimux, 1));
+  return g.ConnectDirect(Out(*s.avimux, 0), s.destination->Input()) == S_OK;
+}
+
+// Type 1 to type 2: the interleaved stream into the DV splitter, its video
+// straight to the AVI mux, its first two sounds through the converters.
+inline bool BuildType2Graph(Graph& g, Stages& s, const QString& from, const QString& to) {
+  if (!StartGraph(g, s, from, to)) return false;
+  g.AddFilter(s.dvsplitter, QStringLiteral("dvsplitter"));
+  g.AddFilter(s.avimux, QStringLiteral("avimux"));
+  g.AddFilter(s.acm1, QStringLiteral("acm1"));
+  g.AddFilter(s.acm2, QStringLiteral("acm2"));
+  g.ConnectDirect(Out(*s.avisplitter, 0), In(*s.dvsplitter, 0));
+  int slot = 1;
+  for (int k = 1; k < s.dvsplitter->PinCount(); ++k) {
+    OutputPin* out = Out(*s.dvsplitter, k);
+    AudioConverter* acm = slot == 1 ? s.acm1.get() : slot == 2 ? s.acm2.get() : nullptr;
+    if (acm && g.ConnectDirect(out, acm->Input()) == S_OK) {
+      g.ConnectDirect(acm->Output(), FreeInput(*s.avimux));
+      ++slot;
+    } else {
+      g.ConnectDirect(out, FreeInput(*s.avimux));
+    }
+  }
+  return g.ConnectDirect(Out(*s.avimux, 0), s.destination->Input()) == S_OK;
+}
+
+// Runs without a clock until the graph completes, then stops it; the
+// completion event's code.
+inline long RunToEnd(Graph& g, int timeoutMs = 120000) {
+  EXPECT_EQ(g.SetSyncSource(nullptr), S_OK);
+  EXPECT_EQ(g.Run(), S_OK);
+  long code = 0;
+  EXPECT_EQ(g.WaitForCompletion(timeoutMs, &code), S_OK);
+  EXPECT_EQ(g.Stop(), S_OK);
+  return code;
+}
+
+// Video frames ffprobe decodes; -1 when it reads no video.
+inline int DecodedFrames(const QString& path) {
+  const tavrin::test::ProcessResult r =
+      RunProgram(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                             "stream=nb_read_frames", "-of", "csv=p=0", path});
+  bool ok = false;
+  const int n = r.out.trimmed().toInt(&ok);
+  return r.exitCode == 0 && ok ? n : -1;
+}
+
+// Sound stream `stream` as ffmpeg decodes it, 16-bit interleaved.
+inline QByteArray DecodedSound(const QString& path, int stream = 0) {
+  const tavrin::test::ProcessResult r =
+      RunProgram(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-map",
+                                            QStringLiteral("0:a:%1").arg(stream), "-f", "s16le", "-"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+  return r.out;
+}
+
+inline int SoundStreams(const QString& path) {
+  const tavrin::test::ProcessResult r = RunProgram(
+      QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a", "-show_entries", "stream=index", "-of", "csv=p=0", path});
+  return int(r.out.trimmed().isEmpty() ? 0 : r.out.trimmed().split('\n').size());
+}
+
+}  // namespace tavrin::media::test
