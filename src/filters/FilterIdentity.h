@@ -1,0 +1,33 @@
+#pragma once
+// What each of the program's own filters answers when asked who it is: its
+// object name and class identifier, and the program's own identity
+// interface that the date detector and the deinterlacer also answer for.
+#include "media/Guid.h"
+
+namespace tavrin::filters {
+
+struct FilterIdentity {
+  const char* objectName;
+  media::Guid classId;
+};
+
+inline constexpr FilterIdentity kSceneDetectIdentity{
+    "Brisko dv_sceneDetect", {0xE87CC8D6, 0x571D, 0x4927, {0xAC, 0x63, 0xAE, 0xE0, 0x89, 0xDF, 0x6B, 0x39}}};
+inline constexpr FilterIdentity kDvHeaderIdentity{
+    "Brisko cf_DVHeader", {0x60FF9D56, 0xEC15, 0x4F17, {0xA2, 0xAB, 0x9D, 0xA9, 0x9C, 0xD9, 0xD0, 0xDC}}};
+inline constexpr FilterIdentity kSuperposerIdentity{
+    "Brisko cf_Superposer", {0xF428C64E, 0xADDD, 0x4EEC, {0xBA, 0xC1, 0xFD, 0xE3, 0xF8, 0x61, 0x81, 0x5A}}};
+inline constexpr FilterIdentity kSceneDetectContenuIdentity{
+    "Brisko SceneContenuDetecter", {0x0172F519, 0xB1AC, 0x4EDB, {0x8B, 0xAA, 0x98, 0xA8, 0xCB, 0xEA, 0x82, 0x70}}};
+inline constexpr FilterIdentity kDeinterIdentity{
+    "Brisko dv_deinter", {0x4D5B0165, 0xD80F, 0x4620, {0xBC, 0x2D, 0xF9, 0xC8, 0x4F, 0x51, 0x8C, 0x84}}};
+inline constexpr FilterIdentity kMediaStamperIdentity{
+    "Brisko DV_Mediastamper", {0x775357D7, 0xA918, 0x4C06, {0x87, 0x5C, 0xB6, 0x06, 0x97, 0x62, 0x3D, 0x34}}};
+inline constexpr FilterIdentity kWaveDestIdentity{
+    "WavDest filter", {0xA89E593E, 0xACFD, 0x46A7, {0xA5, 0x32, 0x91, 0xB6, 0x9C, 0xA3, 0x74, 0xBB}}};
+
+// Carries no operations: it only tells the program's own filters apart.
+inline constexpr media::Guid kOwnFilterInterface{
+    0x887F94DA, 0x29E9, 0x44C6, {0xB4, 0x8E, 0x1F, 0xBF, 0x0F, 0xB5, 0x98, 0x78}};
+
+}  // namespace tavrin::filters
