@@ -51,6 +51,15 @@ void OdfXml::StartRoot(const char* name) {
   Attr("office:version", "1.2");
 }
 
+void OdfXml::ArialFontFace() {
+  Start("office:font-face-decls");
+  Empty("style:font-face");
+  Attr("style:name", "Arial");
+  Attr("svg:font-family", "Arial");
+  Attr("style:font-family-generic", "swiss");
+  End();
+}
+
 void OdfXml::Text(QStringView raw) {
   const QString text = XmlSafe(raw);
   QString run;  // characters waiting to be written

@@ -31,6 +31,9 @@ class OdfXml {
   // An element without content: Empty("text:tab").
   void Empty(const char* name) { xml_.writeEmptyElement(QLatin1String(name)); }
 
+  // The font-face declarations of every document we write: Arial alone.
+  void ArialFontFace();
+
   // Text inside a paragraph or span: a run of spaces that ODF would fold
   // becomes text:s, a tab text:tab, and CR, LF or CR LF text:line-break.
   void Text(QStringView text);

@@ -35,15 +35,6 @@ void FontProperties(OdfXml& xml, double size, bool bold, bool italic, const QCol
   if (colour.isValid()) xml.Attr("fo:color", Colour(colour));
 }
 
-void FontFaces(OdfXml& xml) {
-  xml.Start("office:font-face-decls");
-  xml.Empty("style:font-face");
-  xml.Attr("style:name", "Arial");
-  xml.Attr("svg:font-family", "Arial");
-  xml.Attr("style:font-family-generic", "swiss");
-  xml.End();
-}
-
 void CellStyle(OdfXml& xml, int index, const CellFormat& f) {
   xml.Start("style:style");
   xml.Attr("style:name", QStringLiteral("ce%1").arg(index));
@@ -111,7 +102,7 @@ QByteArray Content(const Spreadsheet& sheet) {
 
   OdfXml xml;
   xml.StartRoot("office:document-content");
-  FontFaces(xml);
+  xml.ArialFontFace();
   xml.Start("office:automatic-styles");
   for (std::size_t i = 0; i < widths.size(); ++i) {
     xml.Start("style:style");
@@ -248,7 +239,7 @@ QByteArray Styles(const Spreadsheet& sheet) {
 
   OdfXml xml;
   xml.StartRoot("office:document-styles");
-  FontFaces(xml);
+  xml.ArialFontFace();
   xml.Start("office:styles");
   xml.Start("style:default-style");
   xml.Attr("style:family", "table-cell");

@@ -3,7 +3,6 @@
 #include "base/DateFormat.h"
 #include "base/Paths.h"
 #include "base/Version.h"
-#include "scenes/ReadScnFile.h"
 #include "scenes/SceneDetails.h"
 #include "scenes/SceneDocExport.h"
 #include "scenes/SceneSheetExport.h"
@@ -49,23 +48,11 @@ QString OfficeFooterText(const QString& videoPath) {
 
 bool ExportScenesOffice(SceneOfficeKind kind, const QString& videoPath, const QString& destination,
                         const SceneContext& context, FrameAccess* frames, const ExportProgress& progress) {
-  SceneList scenes;
-  ReadScnFile(ChangeFileExt(videoPath, QStringLiteral(".scn")), scenes, context);
   const std::unique_ptr<OfficeSceneWriter> writer = MakeOfficeSceneWriter(kind, videoPath, destination);
   // Only the documents show pictures; the spreadsheets need no decoding.
-  const ScenePicture picture =
-      kind == SceneOfficeKind::Word || kind == SceneOfficeKind::Writer ? ScenePicture::Take : ScenePicture::Skip;
-  const int count = int(scenes.size());
-  bool complete = true;
-  for (int i = 0; i < count; ++i) {
-    if (progress && !progress(i, count)) {
-      complete = false;
-      break;
-    }
-    TSceneClass& scene = *scenes[std::size_t(i)].Scene;
-    if (!scene.Computed) ComputeSceneDetails(scene, context, frames, picture);
-    writer->AddScene(scene);
-  }
+  const bool withPicture = kind == SceneOfficeKind::Word || kind == SceneOfficeKind::Writer;
+  const bool complete = ForEachExportedScene(videoPath, context, frames, withPicture, progress,
+                                             [&writer](const TSceneClass& scene) { writer->AddScene(scene); });
   writer->Close();
   return complete;
 }

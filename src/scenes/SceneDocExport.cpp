@@ -115,12 +115,7 @@ QByteArray SceneDocWriter::Content() const {
   const bool writer = layout_ == Layout::Writer;
   OdfXml xml;
   xml.StartRoot("office:document-content");
-  xml.Start("office:font-face-decls");
-  xml.Empty("style:font-face");
-  xml.Attr("style:name", "Arial");
-  xml.Attr("svg:font-family", "Arial");
-  xml.Attr("style:font-family-generic", "swiss");
-  xml.End();
+  xml.ArialFontFace();
 
   xml.Start("office:automatic-styles");
   ParagraphStyle(xml, "Title", 16, true, "#800000", writer ? "start" : "center");
@@ -253,12 +248,7 @@ QByteArray SceneDocWriter::Styles() const {
   const bool writer = layout_ == Layout::Writer;
   OdfXml xml;
   xml.StartRoot("office:document-styles");
-  xml.Start("office:font-face-decls");
-  xml.Empty("style:font-face");
-  xml.Attr("style:name", "Arial");
-  xml.Attr("svg:font-family", "Arial");
-  xml.Attr("style:font-family-generic", "swiss");
-  xml.End();
+  xml.ArialFontFace();
 
   xml.Start("office:styles");
   xml.Start("style:style");

@@ -63,22 +63,27 @@ void TWriteScn_text::WriteFooter() {
   WriteLine(kRule);
 }
 
-bool ExportScenesText(const QString& videoPath, const QString& destination, const SceneContext& context,
-                      FrameAccess* frames, const ExportProgress& progress) {
+bool ForEachExportedScene(const QString& videoPath, const SceneContext& context, FrameAccess* frames,
+                          bool withPicture, const ExportProgress& progress,
+                          const std::function<void(const TSceneClass&)>& write) {
   SceneList scenes;
   ReadScnFile(ChangeFileExt(videoPath, QStringLiteral(".scn")), scenes, context);
-  TWriteScn_text writer(videoPath, destination);
   const int count = int(scenes.size());
-  bool complete = true;
   for (int i = 0; i < count; ++i) {
-    if (progress && !progress(i, count)) {
-      complete = false;
-      break;
-    }
+    if (progress && !progress(i, count)) return false;
     TSceneClass& scene = *scenes[std::size_t(i)].Scene;
-    if (!scene.Computed) ComputeSceneDetails(scene, context, frames, ScenePicture::Skip);
-    writer.WriteScene(scene);
+    if (!scene.Computed)
+      ComputeSceneDetails(scene, context, frames, withPicture ? ScenePicture::Take : ScenePicture::Skip);
+    write(scene);
   }
+  return true;
+}
+
+bool ExportScenesText(const QString& videoPath, const QString& destination, const SceneContext& context,
+                      FrameAccess* frames, const ExportProgress& progress) {
+  TWriteScn_text writer(videoPath, destination);
+  const bool complete = ForEachExportedScene(videoPath, context, frames, false, progress,
+                                             [&writer](const TSceneClass& scene) { writer.WriteScene(scene); });
   writer.Close();
   return complete;
 }

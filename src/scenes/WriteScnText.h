@@ -44,6 +44,15 @@ class TWriteScn_text : public TwriteFile {
 // stops the export (the file is still finished with its footer).
 using ExportProgress = std::function<bool(int index, int count)>;
 
+// What every scene export does between its header and its footer: reads the
+// video's scene file (the scenes that can be read of a damaged one; none
+// without one) and hands each scene to `write` in order, its details
+// computed, with the picture when `withPicture`. False when `progress`
+// stopped it.
+bool ForEachExportedScene(const QString& videoPath, const SceneContext& context, FrameAccess* frames,
+                          bool withPicture, const ExportProgress& progress,
+                          const std::function<void(const TSceneClass&)>& write);
+
 // Exports the scenes of the video's scene file (the scenes that can be read
 // of a damaged one; none without one) to `destination`, computing each
 // scene's details. False when `progress` stopped it. Throws IoError when the

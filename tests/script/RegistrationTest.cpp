@@ -1,58 +1,13 @@
 #include "ScriptFixture.h"
+#include "app/ScriptBuiltins.h"
 
 namespace tavrin::script::test {
 namespace {
 
-// The host's type declarations, as the script host registers them.
-const std::pair<const char*, const char*> kHostTypes[] = {
-    {"TAlignment", "(taLeftJustify, taRightJustify, taCenter)"},
-    {"HResult", "LongInt"},
-    {"TGUID", "record D1: LongWord; D2: Word; D3: Word; D4: array[0..7] of Byte; end;"},
-    {"TCLSID", "TGUID"},
-    {"TIID", "TGUID"},
-    {"TPoint", "record x,y: Longint; end;"},
-    {"TScrollBarKind", "(sbHorizontal, sbVertical)"},
-    {"TScrollBarInc", "SmallInt"},
-    {"TFormBorderStyle", "(bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)"},
-    {"TBorderStyle", "TFormBorderStyle"},
-    {"TWindowState", "(wsNormal, wsMinimized, wsMaximized)"},
-    {"TFormStyle", "(fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)"},
-    {"TPosition", "(poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, "
-                  "poMainFormCenter, poOwnerFormCenter)"},
-    {"TPrintScale", "(poNone, poProportional, poPrintToFit)"},
-    {"TCloseAction", "(caNone, caHide, caFree, caMinimize)"},
-    {"TBorderIcon", "(biSystemMenu, biMinimize, biMaximize, biHelp)"},
-    {"TBorderIcons", "set of TBorderIcon"},
-    {"THELPCONTEXT", "Longint"},
-    {"TRect", "record Left, Top, Right, Bottom: Integer; end;"},
-    {"TEditCharCase", "(ecNormal, ecUpperCase, ecLowerCase)"},
-    {"TScrollStyle", "(ssNone, ssHorizontal, ssVertical, ssBoth)"},
-    {"TComboBoxStyle", "(csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)"},
-    {"TCheckBoxState", "(cbUnchecked, cbChecked, cbGrayed)"},
-    {"TListBoxStyle", "(lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable)"},
-    {"TScrollCode", "(scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll)"},
-    {"TEOwnerDrawState", "(odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, "
-                         "odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)"},
-    {"TTextLayout", "( tlTop, tlCenter, tlBottom )"},
-    {"TOwnerDrawState", "set of TEOwnerDrawState"},
-    {"TSHORTCUT", "WORD"},
-    {"TSavePreferences", "(spRegistre,spPortable,spNone)"},
-    {"TColor", "-$7FFFFFFF-1..$7FFFFFFF"},
-};
-
+// The host's types and constants, as the script host declares them.
 void RegisterHostTypes(Engine& engine) {
-  for (const auto& [name, declaration] : kHostTypes) {
-    const Status s = engine.RegisterType(name, declaration);
-    EXPECT_TRUE(s.Ok()) << name << ": " << s.error.toStdString();
-  }
-  const std::tuple<const char*, const char*, qint64> constants[] = {
-      {"clMoneyGreen", "Integer", 0xC0DCC0}, {"clSkyBlue", "Integer", 0xF0CAA6}, {"clCream", "Integer", 0xF0FBFF},
-      {"SecsPerDay", "Longint", 86400},      {"MSecPerDay", "Longint", 86400000},
-  };
-  for (const auto& [name, type, value] : constants) {
-    const Status s = engine.RegisterConstant(name, type, Value(value));
-    EXPECT_TRUE(s.Ok()) << name << ": " << s.error.toStdString();
-  }
+  static ScriptServices services;  // the built-ins keep it; it must outlive the engine
+  EXPECT_TRUE(DeclareScriptBuiltins(engine, services));
 }
 
 TEST_F(ScriptTest, HostTypesAndConstantsRegisterAndWork) {
