@@ -37,19 +37,19 @@ ParseResult ParseCliArgs(const QStringList& args, std::span<const CliOptionSpec>
       result.args.positional.append(a);
       continue;
     }
-    const CliOptionSpec* spec = nullptr;
+    const CliOptionSpec* known = nullptr;
     for (const CliOptionSpec& s : table)
-      if (a == QLatin1String(s.name)) spec = &s;
-    if (!spec) {
+      if (a == QLatin1String(s.name)) known = &s;
+    if (!known) {
       result.error = QStringLiteral("unknown option '%1'").arg(a);
       return result;
     }
-    if (i + spec->arity >= args.size()) {
-      result.error = QStringLiteral("%1 needs %2").arg(a, QLatin1String(spec->valueNames));
+    if (i + known->arity >= args.size()) {
+      result.error = QStringLiteral("%1 needs %2").arg(a, QLatin1String(known->valueNames));
       return result;
     }
-    QStringList values = args.mid(i + 1, spec->arity);
-    i += spec->arity;
+    QStringList values = args.mid(i + 1, known->arity);
+    i += known->arity;
     result.args.options.emplace_back(a, std::move(values));
   }
   return result;

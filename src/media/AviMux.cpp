@@ -129,10 +129,10 @@ HRESULT AviMux::CreateWriter(const Writing* firstInput, std::span<const std::uin
   try {
     writer_ = std::make_unique<AviWriter>(sink->TakeFileName());
     for (Writing& in : inputs_) {
-      const std::optional<AviStreamSpec> spec =
+      const std::optional<AviStreamSpec> layout =
           StreamSpec(in.pin->ConnectionType(), &in == firstInput ? firstSample : std::span<const std::uint8_t>());
-      if (!spec) return VFW_E_TYPE_NOT_ACCEPTED;
-      in.stream = writer_->AddStream(*spec);
+      if (!layout) return VFW_E_TYPE_NOT_ACCEPTED;
+      in.stream = writer_->AddStream(*layout);
     }
     for (const auto& [name, text] : info_.Properties()) writer_->SetInfo(name, text);
   } catch (const IoError&) {
