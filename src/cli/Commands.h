@@ -12,6 +12,9 @@ constexpr int kExitUsage = 2;
 
 // --report FILE (may be given more than once)
 int RunReportCommand(const CliArgs& args);
+// --frames FILE [--breaks] (may be given more than once): one line per DV
+// frame with what the date detector reads and the scene it gives the frame.
+int RunFramesCommand(const CliArgs& args);
 // --set NAME=VALUE (may be given more than once): an action's value for this
 // run, by script name; runs before every other command.
 int RunSetCommand(const CliArgs& args);
@@ -32,5 +35,8 @@ int RunSaveListCommand(const CliArgs& args);
 // text export; --export-scenes KIND: each video's scenes exported beside it.
 int RunScenesCommand(const CliArgs& args);
 int RunExportScenesCommand(const CliArgs& args);
+// --snapshot N OUT FILE [--no-inlay]: frame N of FILE decoded, with the
+// inlay of the current settings unless --no-inlay, saved as the picture OUT.
+int RunSnapshotCommand(const CliArgs& args);
 
 }  // namespace tavrin::cli

@@ -16,6 +16,8 @@ using namespace tavrin::cli;
 // Every option of the command line, in the order of the help text.
 const CliOptionSpec kOptions[] = {
     {"--report", 1, "FILE", "print the RIFF structure report of FILE as plain text"},
+    {"--frames", 1, "FILE", "print one line per DV frame of FILE: datecode, timecode, aspect, audio, scene"},
+    {"--breaks", 0, "", "with --frames, print only the first frame of each scene"},
     {"--info", 0, "", "print the information panel of every listed file"},
     {"--list", 0, "", "print the full names of the listed files, in list order"},
     {"--sort", 1, "KEY", "list order: alpha, extension, path, size, modify, datecode, timecode, duration"},
@@ -29,6 +31,8 @@ const CliOptionSpec kOptions[] = {
     {"--actions-order", 1, "ORDER", "order of --list-actions: name (default), shortcut or switch"},
     {"--script", 1, "FILE", "compile and run the script FILE, printing the script host's messages"},
     {"--script-timeout", 1, "SECONDS", "stop a --script run after SECONDS (default 60)"},
+    {"--snapshot", 3, "N OUT FILE", "save frame N of FILE, decoded, with the inlay of the current settings, as the picture OUT (.png)"},
+    {"--no-inlay", 0, "", "with --snapshot, leave the inlay out"},
     {"--help", 0, "", "show this help"},
 };
 
@@ -40,6 +44,7 @@ struct Command {
 const Command kCommands[] = {
     {"--set", RunSetCommand},
     {"--report", RunReportCommand},
+    {"--frames", RunFramesCommand},
     {"--list-actions", RunListActionsCommand},
     {"--script", RunScriptCommand},
     {"--info", RunInfoCommand},
@@ -48,6 +53,7 @@ const Command kCommands[] = {
     {"--save-list", RunSaveListCommand},
     {"--scenes", RunScenesCommand},
     {"--export-scenes", RunExportScenesCommand},
+    {"--snapshot", RunSnapshotCommand},
 };
 
 }  // namespace

@@ -1,0 +1,145 @@
+// --frames FILE [--breaks]: what the date detector reads from every DV frame
+// of a file, one tab-separated line per frame, with the scene each frame
+// falls in; with --breaks only the first frame of each scene.
+#include "base/DateTime.h"
+#include "cli/CliArgs.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleText.h"
+#include "dv/DvSystem.h"
+#include "filters/Tdv_sceneDetect.h"
+#include "media/AsyncFileSource.h"
+#include "media/AviSplitter.h"
+#include "media/Graph.h"
+#include "media/NullRenderer.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace tavrin::cli {
+namespace {
+
+using namespace tavrin::media;
+using filters::TDVFrameInfo;
+using filters::Tdv_sceneDetect;
+
+QString DatecodeText(const TDVFrameInfo& info) {
+  if (!info.HasDatecode) return QStringLiteral("-");
+  const std::optional<DateTimeParts> p = DecodeDateTime(info.Datecode);
+  if (!p) return QStringLiteral("-");
+  return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p->Date.Year, p->Date.Month, p->Date.Day, p->Time.Hour,
+                           p->Time.Minute, p->Time.Second);
+}
+
+QString TimecodeText(const TDVFrameInfo& info) {
+  if (!info.HasTimecode) return QStringLiteral("-");
+  const TTimecodeFields& t = info.Timecode;
+  return QString::asprintf("%02d:%02d:%02d:%02d", t.Hours, t.Minutes, t.Seconds, t.Frames);
+}
+
+// Sits after the detector and prints the record the detector left for the
+// frame that just passed it, on the streaming thread.
+class FrameLinePrinter final : public TransInPlaceFilter {
+ public:
+  FrameLinePrinter(const Tdv_sceneDetect& detector, bool breaksOnly)
+      : TransInPlaceFilter(false), detector_(detector), breaksOnly_(breaksOnly) {}
+
+  void SceneBroken() { ++breaks_; }
+
+  HRESULT CheckInputType(const MediaType&) override { return S_OK; }
+
+  HRESULT Transform(MediaSample& sample) override {
+    if (!DvSystemForFrameSize(std::size_t(sample.GetActualDataLength()))) return S_OK;
+    const int scene = breaks_ + 1;
+    if (breaksOnly_ && scene == printedScene_) return S_OK;
+    printedScene_ = scene;
+    const TDVFrameInfo& info = detector_.LastFrameInfo();
+    const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5/%6/%7\t%8\n")
+                             .arg(info.FrameNumber)
+                             .arg(DatecodeText(info), TimecodeText(info),
+                                  info.WideScreen ? QStringLiteral("16:9") : QStringLiteral("4:3"))
+                             .arg(info.SampleRate)
+                             .arg(info.Bits)
+                             .arg(info.Channels)
+                             .arg(scene);
+    std::fputs(line.toUtf8().constData(), stdout);
+    return S_OK;
+  }
+
+ private:
+  const Tdv_sceneDetect& detector_;
+  bool breaksOnly_;
+  int breaks_ = 0;
+  int printedScene_ = 0;
+};
+
+int PrintFrames(const QString& file, bool breaksOnly) {
+  if (!QFileInfo(file).isFile()) {
+    PrintErr(QStringLiteral("%1: no such file").arg(file));
+    return kExitFailed;
+  }
+  Graph graph;
+  auto source = std::make_shared<AsyncFileSource>();
+  auto splitter = std::make_shared<AviSplitter>();
+  auto detector = std::make_shared<Tdv_sceneDetect>();
+  auto printer = std::make_shared<FrameLinePrinter>(*detector, breaksOnly);
+  auto renderer = std::make_shared<NullRenderer>();
+  detector->OnSceneBreak = [p = printer.get()](const TDVFrameInfo&, const TDVFrameInfo&) { p->SceneBroken(); };
+
+  if (Failed(source->Load(QFileInfo(file).absoluteFilePath()))) {
+    PrintErr(QStringLiteral("%1: cannot be read").arg(file));
+    return kExitFailed;
+  }
+  graph.AddFilter(source, QStringLiteral("source"));
+  graph.AddFilter(splitter, QStringLiteral("avisplitter"));
+  graph.AddFilter(detector, QStringLiteral("dv_sceneDetect"));
+  graph.AddFilter(printer, QStringLiteral("frames"));
+  graph.AddFilter(renderer, QStringLiteral("renderer"));
+  if (graph.ConnectDirect(source->Output(), splitter->Input()) != S_OK) {
+    PrintErr(QStringLiteral("%1: not an AVI file that can be read").arg(file));
+    return kExitFailed;
+  }
+  // The first stream the detector accepts: type 1's interleaved stream or
+  // type 2's DV video.
+  bool connected = false;
+  for (int k = 0; k < splitter->PinCount() && !connected; ++k) {
+    Pin* pin = splitter->GetPin(k);
+    if (pin->Direction() == PinDirection::Output)
+      connected = graph.ConnectDirect(static_cast<OutputPin*>(pin), detector->Input()) == S_OK;
+  }
+  if (!connected) {
+    PrintErr(QStringLiteral("%1: no DV stream").arg(file));
+    return kExitFailed;
+  }
+  if (graph.ConnectDirect(detector->Output(), printer->Input()) != S_OK ||
+      graph.ConnectDirect(printer->Output(), renderer->Input()) != S_OK) {
+    PrintErr(QStringLiteral("%1: the frames cannot be read").arg(file));
+    return kExitFailed;
+  }
+
+  PrintOut(QStringLiteral("frame\tdatecode\ttimecode\taspect\taudio\tscene\n"));
+  std::fflush(stdout);
+  long code = 0;
+  const bool ran = graph.SetSyncSource(nullptr) == S_OK && graph.Run() == S_OK &&
+                   graph.WaitForCompletion(-1, &code) == S_OK;
+  graph.Stop();
+  std::fflush(stdout);
+  if (!ran || code != EC_COMPLETE) {
+    PrintErr(QStringLiteral("%1: reading the frames failed").arg(file));
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunFramesCommand(const CliArgs& args) {
+  const bool breaksOnly = args.Has("--breaks");
+  int status = kExitDone;
+  for (const QStringList& values : args.AllValues("--frames"))
+    status = std::max(status, PrintFrames(values.first(), breaksOnly));
+  return status;
+}
+
+}  // namespace tavrin::cli

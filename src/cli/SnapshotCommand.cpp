@@ -1,0 +1,197 @@
+// --snapshot N OUT FILE [--no-inlay]: frame N of FILE decoded, with the
+// inlay drawn as the current settings make it, saved as a picture (PNG for
+// a ".png" name) of the stored picture size.
+#include "app/TFontAction.h"
+#include "app/TDoubleAction.h"
+#include "app/TIntegerAction.h"
+#include "app/TWidestringAction.h"
+#include "cli/CliArgs.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleText.h"
+#include "cli/HeadlessActions.h"
+#include "filters/InlaySettings.h"
+#include "filters/Tdv_Superposer.h"
+#include "media/AsyncFileSource.h"
+#include "media/AviFichier.h"
+#include "media/AviSplitter.h"
+#include "media/DvSplitter.h"
+#include "media/Graph.h"
+#include "media/RendererBase.h"
+#include "media/VideoDecoderFilter.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <cstring>
+#include <memory>
+
+namespace tavrin::cli {
+namespace {
+
+using namespace tavrin::media;
+using namespace tavrin::filters;
+
+// Keeps the picture of one frame, found by its media time (the frame
+// number the splitter gives every sample).
+class FrameGrabber final : public RendererBase {
+ public:
+  explicit FrameGrabber(std::int64_t frame) : RendererBase(QStringLiteral("In"), false), frame_(frame) {}
+  const QImage& Picture() const { return picture_; }
+
+ protected:
+  HRESULT CheckMediaType(const MediaType& type) override {
+    return type.majorType == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_RGB24 && type.VideoInfo()
+               ? S_OK
+               : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT RenderSample(MediaSample& sample) override {
+    std::int64_t start = -1, stop = -1;
+    if (Failed(sample.GetMediaTime(&start, &stop)) || start != frame_) return S_OK;
+    const VideoInfoHeader info = *Input()->ConnectionType().VideoInfo();
+    const int w = info.bmi.width, h = std::abs(info.bmi.height);
+    const std::ptrdiff_t stride = (std::ptrdiff_t(w) * 3 + 3) & ~std::ptrdiff_t(3);
+    if (w <= 0 || h <= 0 || sample.GetActualDataLength() < stride * h) return E_FAIL;
+    picture_ = QImage(w, h, QImage::Format_BGR888);
+    for (int r = 0; r < h; ++r) {
+      const int row = info.bmi.height < 0 ? r : h - 1 - r;
+      std::memcpy(picture_.scanLine(r), sample.GetPointer() + row * stride, std::size_t(w) * 3);
+    }
+    return S_OK;
+  }
+
+ private:
+  std::int64_t frame_;
+  QImage picture_;
+};
+
+template <class Action>
+const Action* Setting(const char* scriptName) {
+  return dynamic_cast<const Action*>(Headless().FindByScriptName(QString::fromLatin1(scriptName)));
+}
+
+template <class Action, class T>
+T SettingValue(const char* scriptName, T fallback) {
+  const Action* action = Setting<Action>(scriptName);
+  return action ? T(action->Value()) : fallback;
+}
+
+// The preview's inlay as the settings make it, shown permanently.
+void ApplyInlaySettings(Tdv_Superposer& overlay, const TaviFichier& file) {
+  TInlaySettings s;
+  const auto what = SettingValue<TIntegerAction>("WhatIncrust", int(s.What));
+  const TLineTemplates lines =
+      ExpandInlayTemplates(what >= 0 && what <= 2 ? TWhatToInlay(what) : TWhatToInlay::Datecode,
+                           SettingValue<TWidestringAction>("IncrustPerso1", s.Perso1),
+                           SettingValue<TWidestringAction>("IncrustPerso2", s.Perso2), &file);
+  TCaptionSettings caption;
+  caption.Template1 = lines.Line1;
+  caption.Template2 = lines.Line2;
+  caption.DateFormat1 = SettingValue<TWidestringAction>("FormatDatecode1", s.FormatDatecode1);
+  caption.DateFormat2 = SettingValue<TWidestringAction>("FormatDatecode2", s.FormatDatecode2);
+  caption.DisplayShift = SettingValue<TDoubleAction>("DecalageDisplay", 0.0);
+  overlay.SetCaptionSettings(caption);
+  if (const TFontAction* font = Setting<TFontAction>("IncrustFont"); font && !font->Value().Name.isEmpty()) {
+    const KtFont& f = font->Value();
+    overlay.SetFont({f.Name, f.Size, f.ToQColor(), f.Bold, f.Italic, f.Underline});
+  } else {
+    overlay.SetFont(s.Font);
+  }
+  overlay.SetAlignment(s.Alignment);
+  overlay.SetPosX(SettingValue<TIntegerAction>("IncrustX", s.IncrustX));
+  overlay.SetPosY(SettingValue<TIntegerAction>("IncrustY", s.IncrustY));
+  overlay.SetBorderSize(SettingValue<TIntegerAction>("BorderSize", s.BorderSize));
+  overlay.SetWhenMode(TWhenMode::Permanently);
+}
+
+int Snapshot(std::int64_t frame, const QString& out, const QString& file, bool inlay) {
+  if (!QFileInfo(file).isFile()) {
+    PrintErr(QStringLiteral("%1: no such file").arg(file));
+    return kExitFailed;
+  }
+  const QString path = QFileInfo(file).absoluteFilePath();
+  Graph graph;
+  auto source = std::make_shared<AsyncFileSource>();
+  auto splitter = std::make_shared<AviSplitter>();
+  auto detector = std::make_shared<Tdv_sceneDetect>();
+  auto dvsplitter = std::make_shared<DvSplitter>();
+  auto decoder = std::make_shared<VideoDecoderFilter>();
+  auto overlay = std::make_shared<Tdv_Superposer>(*detector);
+  auto grabber = std::make_shared<FrameGrabber>(frame);
+  if (Failed(source->Load(path))) {
+    PrintErr(QStringLiteral("%1: cannot be read").arg(file));
+    return kExitFailed;
+  }
+  graph.AddFilter(source, QStringLiteral("source"));
+  graph.AddFilter(splitter, QStringLiteral("avisplitter"));
+  graph.AddFilter(detector, QStringLiteral("dv_sceneDetect"));
+  graph.AddFilter(decoder, QStringLiteral("decoder"));
+  graph.AddFilter(overlay, QStringLiteral("superposer"));
+  graph.AddFilter(grabber, QStringLiteral("grabber"));
+  if (graph.ConnectDirect(source->Output(), splitter->Input()) != S_OK) {
+    PrintErr(QStringLiteral("%1: not an AVI file that can be read").arg(file));
+    return kExitFailed;
+  }
+  bool connected = false;
+  for (int k = 0; k < splitter->PinCount() && !connected; ++k) {
+    Pin* pin = splitter->GetPin(k);
+    if (pin->Direction() == PinDirection::Output)
+      connected = graph.ConnectDirect(static_cast<OutputPin*>(pin), detector->Input()) == S_OK;
+  }
+  // Type 2 DV video goes to the decoder as it is; type 1's interleaved
+  // stream through the DV splitter's video output.
+  if (connected && graph.ConnectDirect(detector->Output(), decoder->Input()) != S_OK) {
+    graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter"));
+    connected = graph.ConnectDirect(detector->Output(), dvsplitter->Input()) == S_OK;
+    bool decoded = false;
+    for (int k = 0; connected && k < dvsplitter->PinCount() && !decoded; ++k) {
+      Pin* pin = dvsplitter->GetPin(k);
+      if (pin->Direction() == PinDirection::Output)
+        decoded = graph.ConnectDirect(static_cast<OutputPin*>(pin), decoder->Input()) == S_OK;
+    }
+    connected = decoded;
+  }
+  if (!connected || graph.ConnectDirect(decoder->Output(), overlay->Input()) != S_OK ||
+      graph.ConnectDirect(overlay->Output(), grabber->Input()) != S_OK) {
+    PrintErr(QStringLiteral("%1: no DV video that can be decoded").arg(file));
+    return kExitFailed;
+  }
+  std::int64_t frames = 0;
+  if (graph.SetTimeFormat(TimeFormat::Frame) != S_OK || graph.GetDuration(&frames) != S_OK || frame >= frames) {
+    PrintErr(QStringLiteral("%1: no frame %2 (the file has %3)").arg(file).arg(frame).arg(frames));
+    return kExitFailed;
+  }
+  if (inlay) {
+    ApplyInlaySettings(*overlay, TaviFichier(path));
+  } else {
+    overlay->SetShowText(false);
+  }
+  std::int64_t start = frame, stop = frame + 1;
+  graph.SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning);
+  graph.SetSyncSource(nullptr);
+  long code = 0;
+  const bool ran = graph.Run() == S_OK && graph.WaitForCompletion(120000, &code) == S_OK;
+  graph.Stop();
+  if (!ran || code != EC_COMPLETE || grabber->Picture().isNull()) {
+    PrintErr(QStringLiteral("%1: frame %2 could not be decoded").arg(file).arg(frame));
+    return kExitFailed;
+  }
+  if (!grabber->Picture().save(out)) {
+    PrintErr(QStringLiteral("%1: cannot be written").arg(out));
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunSnapshotCommand(const CliArgs& args) {
+  const QStringList values = args.Values("--snapshot");
+  bool ok = false;
+  const qlonglong frame = values.value(0).toLongLong(&ok);
+  if (!ok || frame < 0) {
+    PrintErr(QStringLiteral("--snapshot takes a frame number from 0, not '%1'").arg(values.value(0)));
+    return kExitUsage;
+  }
+  return Snapshot(frame, values.value(1), values.value(2), !args.Has("--no-inlay"));
+}
+
+}  // namespace tavrin::cli

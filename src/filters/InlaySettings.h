@@ -1,0 +1,63 @@
+#pragma once
+// The inlay as the user sets it: what to show, the personalized templates,
+// the font, the anchor, the outline and when to show it, with their
+// defaults; and the expansion of the what-to-inlay choice into the two line
+// templates that the overlays and the detectors fill per frame.
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+namespace tavrin {
+class TaviFichier;
+}
+
+namespace tavrin::filters {
+
+enum class TWhatToInlay : std::uint8_t { Datecode = 0, Timecode = 1, Personalized = 2 };
+
+// A negative size is a character height in pixels, a positive one points
+// (at 96 pixels an inch); size -1 ("auto") lets the picture width decide.
+struct TInlayFont {
+  QString Name = QStringLiteral("Arial");
+  int Size = 16;
+  QColor Color = Qt::white;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  friend bool operator==(const TInlayFont&, const TInlayFont&) = default;
+};
+
+struct TInlaySettings {
+  TWhatToInlay What = TWhatToInlay::Datecode;
+  QString Perso1 = QStringLiteral("Your template here");
+  QString Perso2 = QStringLiteral("with datecode=%D, timecode=%T, etc...");
+  QString FormatDatecode1 = QStringLiteral("ddddd");
+  QString FormatDatecode2 = QStringLiteral("tt");
+  TInlayFont Font;
+  int IncrustX = 920;
+  int IncrustY = 920;
+  int BorderSize = 2;
+  std::uint8_t WhenIncrust = 0;
+  int DureeIncrustation = 5;  // seconds
+  bool DisplayInlay = false;
+  bool Deinterlace = false;
+  // Not kept between sessions.
+  std::uint8_t Alignment = 0;
+};
+
+struct TLineTemplates {
+  QString Line1;
+  QString Line2;
+  friend bool operator==(const TLineTemplates&, const TLineTemplates&) = default;
+};
+
+// The two line templates for `what`; personalized templates are expanded
+// with the facts of `file` (the file being burnt, else the file shown) and
+// stay as typed without one.
+TLineTemplates ExpandInlayTemplates(TWhatToInlay what, const QString& perso1, const QString& perso2,
+                                    const TaviFichier* file);
+// One personalized template for line 1 or 2: the file's codes replaced,
+// "%D" made into that line's date code, "%T" left for the frame.
+QString ExpandPersonalizedTemplate(const QString& templ, int line, const TaviFichier& file);
+
+}  // namespace tavrin::filters

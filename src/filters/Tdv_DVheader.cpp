@@ -1,0 +1,99 @@
+#include "filters/Tdv_DVheader.h"
+
+#include "dv/DvFrame.h"
+#include "dv/DvPacks.h"
+#include "filters/FilterIdentity.h"
+#include "filters/Tdv_sceneDetect.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace tavrin::filters {
+
+using namespace media;
+
+namespace {
+
+constexpr std::int32_t kFrameBytes525 = 120000;
+constexpr std::int32_t kFrameBytes625 = 144000;
+// Header byte 3 that names the system of a re-encoded frame.
+constexpr std::uint8_t kSystemByte525 = 0x3F;
+constexpr std::uint8_t kSystemByte625 = 0xBF;
+constexpr std::size_t kSystemByteOffset = 3;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kFrameDays525 = 1001.0 / (30000.0 * kSecondsPerDay);
+constexpr double kFrameDays625 = 1.0 / (25.0 * kSecondsPerDay);
+
+// The datecode fields of a moment, milliseconds dropped; none outside the
+// years a date-time can hold.
+std::optional<TDatecodeFields> FieldsOf(TDateTime moment) {
+  const std::optional<DateTimeParts> parts = DecodeDateTime(moment);
+  if (!parts) return std::nullopt;
+  const DateParts& d = parts->Date;
+  const TimeParts& t = parts->Time;
+  return TDatecodeFields{d.Year, std::uint8_t(d.Month), std::uint8_t(d.Day), std::uint8_t(t.Hour),
+                         std::uint8_t(t.Minute), std::uint8_t(t.Second)};
+}
+
+void ShiftDatecode(std::span<std::uint8_t> frame, double days) {
+  const std::optional<TDatecodeFields> read = ReadDatecode(frame);
+  if (!read) return;
+  const std::optional<TDateTime> moment =
+      EncodeDateTime(read->Year, read->Month, read->Day, read->Hour, read->Minute, read->Second);
+  if (!moment) return;
+  if (const std::optional<TDatecodeFields> shifted = FieldsOf(*moment + days)) WriteDatecode(frame, *shifted);
+}
+
+}  // namespace
+
+Tdv_DVheader::Tdv_DVheader(const Tdv_sceneDetect& detector) : TransInPlaceFilter(true), detector_(detector) {}
+
+Guid Tdv_DVheader::ClassId() const { return kDvHeaderIdentity.classId; }
+
+HRESULT Tdv_DVheader::CheckInputType(const MediaType& type) {
+  if (type.majorType == MEDIATYPE_Interleaved) return S_OK;
+  if (type.majorType == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_dvsd) return S_OK;
+  return VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+void Tdv_DVheader::SetOverwriteDatecode(TDateTime value) {
+  overwriteOrigin_ = value;
+  overwritten525_ = 0;
+  overwritten625_ = 0;
+}
+
+TDateTime Tdv_DVheader::OverwriteDatecode() const {
+  return overwriteOrigin_ + double(overwritten525_) * kFrameDays525 + double(overwritten625_) * kFrameDays625;
+}
+
+HRESULT Tdv_DVheader::Transform(MediaSample& sample) {
+  const std::int32_t length = sample.GetActualDataLength();
+  if (length != kFrameBytes525 && length != kFrameBytes625) return S_OK;
+  const bool is525 = length == kFrameBytes525;
+  const std::span<std::uint8_t> frame = sample.Data();
+  const std::size_t sequences = frame.size() / kDifSequenceSize;
+
+  if (CopyHeads) {
+    const Tdv_sceneDetect::SavedHeadArray& heads = detector_.SavedHeads();
+    // A 625/50 frame made from a 525/60 source has two sequences more than
+    // the source had; they get the blocks of the first.
+    constexpr std::size_t kSourceSequences525 = 10;
+    for (std::size_t i = 0; i < sequences; ++i) {
+      std::uint8_t* sequence = frame.data() + i * kDifSequenceSize;
+      const auto& head = heads[i < kSourceSequences525 ? i : 0];
+      std::memcpy(sequence, head.data(), head.size());
+      sequence[kSystemByteOffset] = is525 ? kSystemByte525 : kSystemByte625;
+    }
+  }
+  if (DateShift != 0) ShiftDatecode(frame, DateShift);
+  if (SetAspect) SetWideScreen(frame, AspectWide);
+  if (Overwrite) {
+    if (const std::optional<TDatecodeFields> fields = FieldsOf(OverwriteDatecode())) WriteDatecode(frame, *fields);
+    ++(is525 ? overwritten525_ : overwritten625_);
+  }
+  return S_OK;
+}
+
+}  // namespace tavrin::filters

@@ -1,0 +1,358 @@
+#include "filters/Tdv_Superposer.h"
+
+#include "filters/DeinterlacePicture.h"
+#include "filters/FilterIdentity.h"
+#include "media/SampleAllocator.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace tavrin::filters {
+
+using namespace tavrin::media;
+
+namespace {
+
+// Larger pictures than any video this program meets are refused as damaged
+// formats rather than allocated.
+constexpr int kMaxPictureSide = 16384;
+constexpr int kMaxBorder = 5;
+
+bool IsRgbVideoInfo(const MediaType& type) {
+  return type.majorType == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_RGB24 &&
+         type.formatType == FORMAT_VideoInfo;
+}
+
+// Width and height of a picture format; none for a missing or unusable one.
+std::optional<std::pair<int, int>> PictureSize(const VideoInfoHeader& info) {
+  const std::int64_t width = info.bmi.width;
+  const std::int64_t height = std::llabs(std::int64_t(info.bmi.height));
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return std::nullopt;
+  return std::pair{int(width), int(height)};
+}
+
+ConstPicture24 RowsOf(const QImage& image) {
+  return {image.constBits(), image.bytesPerLine(), image.width(), image.height()};
+}
+
+}  // namespace
+
+TInlayPlacement PlaceInlay(int width, int height, int posX, int posY, int alignment, int h, int w1, int w2) {
+  const int ax = int(std::int64_t(width) * posX / 1000);
+  const int ay = int(std::int64_t(height) * posY / 1000);
+  TInlayPlacement p;
+  p.Y1 = ay - 2 * h;
+  p.Y2 = ay - h;
+  p.X2 = ax - w2 / 2;
+  switch (alignment) {
+    case 0:
+      p.X1 = ax - w2 / 2;
+      break;
+    case 1:
+      p.X1 = ax - w1 / 2;
+      break;
+    case 3:
+      p.X1 = (width - w1) / 2;
+      p.X2 = (width - w2) / 2;
+      break;
+    default:
+      p.X1 = ax + w2 / 2 - w1;
+      break;
+  }
+  return p;
+}
+
+int AutoFontSize(int width) { return -(width * 21 / 720); }
+
+int FontPixelHeight(int size) {
+  // Points are taken at 96 pixels an inch, the resolution the sizes were
+  // chosen on.
+  const int pixels = size < 0 ? -size : (size * 96 + 36) / 72;
+  return std::max(1, pixels);
+}
+
+Tdv_Superposer::Tdv_Superposer(const Tdv_sceneDetect& detector) : detector_(detector) {}
+
+Guid Tdv_Superposer::ClassId() const { return kSuperposerIdentity.classId; }
+
+void Tdv_Superposer::SetFont(const TInlayFont& font) {
+  std::lock_guard lock(settingsLock_);
+  font_ = font;
+  autoFontSize_ = font.Size < 0;
+  // While a stream is known, "auto" takes effect at once (a paused preview
+  // redraws with it).
+  if (autoFontSize_ && streamWidth_ > 0) font_.Size = AutoFontSize(streamWidth_);
+  qfont_ = MakeFont(font_);
+}
+
+TInlayFont Tdv_Superposer::Font() const {
+  std::lock_guard lock(settingsLock_);
+  return font_;
+}
+
+void Tdv_Superposer::SetAlignment(int alignment) { alignment_ = std::clamp(alignment, 0, 3); }
+
+void Tdv_Superposer::SetPosX(int value) {
+  posX_ = std::clamp(value, 0, 1000);
+  // Centred in the picture ignores X: a chosen X means centred on it.
+  int centred = 3;
+  alignment_.compare_exchange_strong(centred, 1);
+}
+
+void Tdv_Superposer::SetPosY(int value) { posY_ = std::clamp(value, 0, 1000); }
+
+void Tdv_Superposer::SetWhenMode(TWhenMode mode) {
+  std::lock_guard lock(settingsLock_);
+  when_.SetWhenMode(mode);
+}
+
+void Tdv_Superposer::SetDurationSeconds(int seconds) {
+  std::lock_guard lock(settingsLock_);
+  when_.SetDurationSeconds(seconds, avgFrameDuration_);
+}
+
+void Tdv_Superposer::SetBorderSize(int pixels) { borderSize_ = std::clamp(pixels, 0, kMaxBorder); }
+
+void Tdv_Superposer::SetBorderColor(const QColor& color) {
+  std::lock_guard lock(settingsLock_);
+  borderColor_ = color;
+}
+
+void Tdv_Superposer::SetCaptionSettings(const TCaptionSettings& settings) {
+  std::lock_guard lock(settingsLock_);
+  caption_ = settings;
+}
+
+QFont Tdv_Superposer::MakeFont(const TInlayFont& font) {
+  QFont f(font.Name);
+  f.setPixelSize(FontPixelHeight(font.Size));
+  f.setBold(font.Bold);
+  f.setItalic(font.Italic);
+  f.setUnderline(font.Underline);
+  return f;
+}
+
+HRESULT Tdv_Superposer::CheckInputType(const MediaType& type) {
+  return IsRgbVideoInfo(type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT Tdv_Superposer::CheckTransform(const MediaType& in, const MediaType& out) {
+  return IsRgbVideoInfo(in) && IsRgbVideoInfo(out) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT Tdv_Superposer::GetMediaType(int position, MediaType* type) {
+  if (position < 0) return E_INVALIDARG;
+  if (position > 0) return VFW_S_NO_MORE_ITEMS;
+  *type = Input()->ConnectionType();
+  std::optional<VideoInfoHeader> info = type->VideoInfo();
+  if (!info) return S_OK;
+  // The rows of a 24-bit picture are padded to 4 bytes.
+  const std::int64_t size = Dib24RowBytes(info->bmi.width) * std::llabs(std::int64_t(info->bmi.height));
+  info->bmi.sizeImage = std::uint32_t(std::clamp<std::int64_t>(size, 0, UINT32_MAX));
+  info->Write(std::span<std::uint8_t, VideoInfoHeader::kSize>(type->format.data(), VideoInfoHeader::kSize));
+  if (type->fixedSizeSamples) type->sampleSize = info->bmi.sizeImage;
+  return S_OK;
+}
+
+HRESULT Tdv_Superposer::DecideBufferSize(SampleAllocator& allocator, AllocatorProperties*) {
+  if (!Input()->IsConnected() || !Input()->Allocator()) return E_UNEXPECTED;
+  const AllocatorProperties upstream = Input()->Allocator()->GetProperties();
+  AllocatorProperties want;
+  want.buffers = std::max(1, upstream.buffers);
+  want.bufferSize = std::max(1, upstream.bufferSize);
+  if (const std::optional<VideoInfoHeader> info = Output()->ConnectionType().VideoInfo())
+    want.bufferSize = std::max(want.bufferSize, std::int32_t(std::min<std::uint32_t>(info->bmi.sizeImage, INT32_MAX)));
+  AllocatorProperties got;
+  const HRESULT hr = allocator.SetProperties(want, &got);
+  if (Failed(hr)) return hr;
+  return got.buffers < want.buffers || got.bufferSize < want.bufferSize ? E_FAIL : S_OK;
+}
+
+void Tdv_Superposer::ResizePictures(int width, int height) {
+  if (workPicture_.width() == width && workPicture_.height() == height) return;
+  workPicture_ = QImage(width, height, QImage::Format_BGR888);
+  workPicture_.fill(Qt::black);
+  snapshot_ = workPicture_.copy();
+  combMask_.assign(std::size_t(width) * std::size_t(height), 0);
+  keptMask_.assign(combMask_.size(), 0);
+  outlineMask_ = QImage(width, height, QImage::Format_Alpha8);
+  spread_.assign(combMask_.size(), 0);
+}
+
+HRESULT Tdv_Superposer::StartStreaming() {
+  frameCounter_ = 0;
+  const std::optional<VideoInfoHeader> info = Input()->ConnectionType().VideoInfo();
+  const std::optional<std::pair<int, int>> size = info ? PictureSize(*info) : std::nullopt;
+  if (!size) return S_FALSE;
+  {
+    std::lock_guard pictures(pictureLock_);
+    topDown_ = info->bmi.height < 0;
+    ResizePictures(size->first, size->second);
+  }
+  std::lock_guard lock(settingsLock_);
+  streamWidth_ = size->first;
+  if (autoFontSize_) {
+    font_.Size = AutoFontSize(size->first);
+    qfont_ = MakeFont(font_);
+  }
+  avgFrameDuration_ = info->avgTimePerFrame;
+  when_.Restart();
+  return S_OK;
+}
+
+void Tdv_Superposer::DrawLine(QPainter& painter, const FrameSettings& s, int x, int top, const QString& text) {
+  if (text.isEmpty()) return;
+  const int baseline = top + painter.fontMetrics().ascent();
+  if (s.border > 0) DrawOutline(painter.fontMetrics(), s, x, baseline, text);
+  painter.setPen(s.color);
+  painter.drawText(x, baseline, text);
+}
+
+void Tdv_Superposer::DrawOutline(const QFontMetrics& metrics, const FrameSettings& s, int x, int baseline,
+                                 const QString& text) {
+  // The outline is the text's coverage spread by `b` pixels in every
+  // direction (the look of the text drawn at each offset of a square of
+  // side 2b + 1), spread along rows and then along columns.
+  const int b = s.border;
+  const QRect box = metrics.boundingRect(text)
+                        .translated(x, baseline)
+                        .adjusted(-b - 1, -b - 1, b + 1, b + 1)
+                        .intersected(outlineMask_.rect());
+  if (box.isEmpty()) return;
+  for (int row = box.top(); row <= box.bottom(); ++row)
+    std::memset(outlineMask_.scanLine(row) + box.left(), 0, std::size_t(box.width()));
+  {
+    QPainter mask(&outlineMask_);
+    mask.setClipRect(box);
+    mask.setRenderHint(QPainter::TextAntialiasing);
+    mask.setFont(s.font);
+    mask.setPen(Qt::black);
+    mask.drawText(x, baseline, text);
+  }
+  const int w = outlineMask_.width();
+  for (int row = box.top(); row <= box.bottom(); ++row) {
+    const std::uint8_t* in = outlineMask_.constScanLine(row);
+    std::uint8_t* out = spread_.data() + std::ptrdiff_t(row) * w;
+    for (int col = box.left(); col <= box.right(); ++col) {
+      std::uint8_t m = 0;
+      for (int k = std::max(box.left(), col - b); k <= std::min(box.right(), col + b); ++k) m = std::max(m, in[k]);
+      out[col] = m;
+    }
+  }
+  const int red = s.borderColor.red(), green = s.borderColor.green(), blue = s.borderColor.blue();
+  for (int row = box.top(); row <= box.bottom(); ++row) {
+    std::uint8_t* pixel = workPicture_.scanLine(row) + box.left() * 3;
+    const int first = std::max(box.top(), row - b), last = std::min(box.bottom(), row + b);
+    for (int col = box.left(); col <= box.right(); ++col, pixel += 3) {
+      int a = 0;
+      for (int k = first; k <= last; ++k) a = std::max<int>(a, spread_[std::size_t(k) * std::size_t(w) + std::size_t(col)]);
+      if (a == 0) continue;
+      pixel[0] = std::uint8_t((pixel[0] * (255 - a) + blue * a + 127) / 255);
+      pixel[1] = std::uint8_t((pixel[1] * (255 - a) + green * a + 127) / 255);
+      pixel[2] = std::uint8_t((pixel[2] * (255 - a) + red * a + 127) / 255);
+    }
+  }
+}
+
+void Tdv_Superposer::DrawInlay(const FrameSettings& s, const QString& text1, const QString& text2) {
+  QPainter painter(&workPicture_);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  painter.setFont(s.font);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const TInlayPlacement p =
+      PlaceInlay(workPicture_.width(), workPicture_.height(), s.posX, s.posY, s.alignment,
+                 FontPixelHeight(s.fontSize), metrics.horizontalAdvance(text1), metrics.horizontalAdvance(text2));
+  DrawLine(painter, s, p.X1, p.Y1, text1);
+  DrawLine(painter, s, p.X2, p.Y2, text2);
+}
+
+void Tdv_Superposer::SnapshotWorkPicture() {
+  const int w = workPicture_.width(), h = workPicture_.height();
+  DeinterlacePicture(RowsOf(workPicture_), Picture24{snapshot_.bits(), snapshot_.bytesPerLine(), w, h},
+                     PictureMask{combMask_.data(), w, w, h}, PictureMask{keptMask_.data(), w, w, h});
+}
+
+HRESULT Tdv_Superposer::Transform(MediaSample& in, MediaSample& out) {
+  std::int64_t mediaStart = 0, mediaStop = 0;
+  if (Failed(in.GetMediaTime(&mediaStart, &mediaStop))) {
+    mediaStart = frameCounter_;
+    mediaStop = mediaStart + 1;
+    out.SetMediaTime(&mediaStart, &mediaStop);
+  }
+  const HRESULT hr = DrawFrame(in, out);
+  ++frameCounter_;
+  return hr;
+}
+
+HRESULT Tdv_Superposer::DrawFrame(MediaSample& in, MediaSample& out) {
+  std::lock_guard pictures(pictureLock_);
+  const int w = workPicture_.width(), h = workPicture_.height();
+  const std::ptrdiff_t stride = Dib24RowBytes(w);
+  const std::int64_t bytes = std::int64_t(stride) * h;
+  if (w == 0 || in.GetActualDataLength() < bytes || out.GetSize() < bytes) return E_FAIL;
+  const std::size_t rowBytes = std::size_t(w) * 3;
+  const auto sampleRow = [&](std::uint8_t* base, int r) { return base + (topDown_ ? r : h - 1 - r) * stride; };
+  for (int r = 0; r < h; ++r) std::memcpy(workPicture_.scanLine(r), sampleRow(in.GetPointer(), r), rowBytes);
+
+  const TDVFrameInfo info = detector_.LastFrameInfo();
+  FrameSettings s;
+  {
+    std::lock_guard lock(settingsLock_);
+    when_.Step(info.HasDatecode, info.Datecode);
+    s.show = showText_ && when_.Showing();
+    if (s.show) {
+      s.caption = caption_;
+      s.font = qfont_;
+      s.fontSize = font_.Size;
+      s.color = font_.Color;
+      s.borderColor = borderColor_;
+    }
+  }
+  if (s.show) {
+    s.posX = posX_;
+    s.posY = posY_;
+    s.alignment = alignment_;
+    s.border = borderSize_;
+    try {
+      MakeCaptionParts(info, s.caption, parts_);
+      DrawInlay(s, FillCaption(s.caption.Template1, parts_), FillCaption(s.caption.Template2, parts_));
+    } catch (const std::exception&) {
+      // A picture whose inlay cannot be made goes out without it.
+    }
+  }
+
+  const bool deinterlace = deinterlace_;
+  if (deinterlace) SnapshotWorkPicture();
+  const QImage& picture = deinterlace ? snapshot_ : workPicture_;
+  for (int r = 0; r < h; ++r) std::memcpy(sampleRow(out.GetPointer(), r), picture.constScanLine(r), rowBytes);
+  if (Failed(out.SetActualDataLength(std::int32_t(bytes)))) return E_FAIL;
+
+  if (!frameShown_) {
+    if (!deinterlace) SnapshotWorkPicture();
+    frameShown_ = true;
+  }
+  return S_OK;
+}
+
+void Tdv_Superposer::DrawSnapshot(QImage& target) {
+  if (target.isNull()) return;
+  std::lock_guard pictures(pictureLock_);
+  if (snapshot_.isNull()) return;
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target.rect(), snapshot_);
+}
+
+void Tdv_Superposer::TakeSnapshot(QImage& target) {
+  {
+    std::lock_guard pictures(pictureLock_);
+    if (!workPicture_.isNull()) SnapshotWorkPicture();
+  }
+  DrawSnapshot(target);
+}
+
+}  // namespace tavrin::filters
