@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Times the per-frame scan `tavrin-cli --frames FILE` (the date scene
+# detector over every DV frame, through the pipeline with no clock) beside
+# `cat FILE` (reading the bytes, the floor) and `ffprobe -show_frames`
+# (a public tool that walks every frame) on the same file of about 1 GiB,
+# in one run. The file is in the page cache for every command. Prints the
+# medians and the ratios to cat.
+#
+# usage: bench/frames_scan.sh BUILD_DIR [FRAMES] [RUNS]
+#   BUILD_DIR  a build tree without sanitizers (tavrin-cli and tavrin-dvgen are built there)
+#   FRAMES     PAL frames in the file (default 7450, about 1 GiB)
+#   RUNS       timed runs of each command (default 3)
+#
+# The file is made by tavrin-dvgen into BUILD_DIR/bench-frames (type 2 PAL,
+# three recordings); it is removed afterwards unless KEEP=1.
+set -euo pipefail
+build=$(cd "${1:?usage: frames_scan.sh BUILD_DIR [FRAMES] [RUNS]}" && pwd)
+frames=${2:-7450}
+runs=${3:-3}
+cli=$build/src/cli/tavrin-cli
+dvgen=$build/tools/dvgen/tavrin-dvgen
+
+cmake --build "$build" --target tavrin-cli tavrin-dvgen >/dev/null
+if grep -q '^TAVRIN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "warning: $build is a sanitizer build; its times say little" >&2
+fi
+command -v ffprobe >/dev/null || { echo "ffprobe is not installed" >&2; exit 1; }
+
+work=$build/bench-frames
+clip=$work/tape_$frames.avi
+cleanup() {
+  rm -f "$work/times"
+  if [ "${KEEP:-0}" != 1 ]; then rm -f "$clip"; fi
+}
+trap cleanup EXIT
+mkdir -p "$work"
+if [ ! -f "$clip" ]; then
+  echo "making a clip of $frames frames with tavrin-dvgen..." >&2
+  "$dvgen" --type 2 --system pal --frames "$frames" --start "2004-07-01 09:00:00" \
+    --jump "$((frames / 3))=2004-07-02 14:30:00" --jump "$((2 * frames / 3))=2004-08-15 18:05:10" \
+    "$clip" >/dev/null
+fi
+cat "$clip" >/dev/null
+
+: >"$work/times"
+timed() {
+  local name=$1
+  shift
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  t1=$(date +%s%N)
+  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
+}
+median() {
+  awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+lines=$("$cli" --frames "$clip" 2>/dev/null | wc -l)
+for ((run = 1; run <= runs; run++)); do
+  echo "run $run of $runs..." >&2
+  timed tavrin "$cli" --frames "$clip"
+  timed cat cat "$clip"
+  timed ffprobe ffprobe -v error -show_frames -select_streams v "$clip"
+done
+
+ours=$(median tavrin)
+c=$(median cat)
+fp=$(median ffprobe)
+size=$(stat -c %s "$clip")
+echo "file: $clip ($frames frames, $((size / 1048576)) MiB), $runs runs, medians"
+awk -v o="$ours" -v c="$c" -v f="$fp" -v n="$frames" 'BEGIN {
+  printf "tavrin-cli --frames      %8.3f s   %7.1f us per frame\n", o / 1e6, o / n
+  printf "cat                      %8.3f s\n", c / 1e6
+  printf "ffprobe -show_frames     %8.3f s\n", f / 1e6
+  printf "tavrin/cat %.2f   ffprobe/cat %.2f   tavrin/ffprobe %.2f\n", o / c, f / c, o / f }'
+if [ "$lines" -ne $((frames + 1)) ]; then
+  echo "check: tavrin-cli printed $lines lines for $frames frames and a header" >&2
+  exit 1
+fi
