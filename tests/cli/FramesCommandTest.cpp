@@ -62,6 +62,39 @@ TEST_F(FramesCommand, BreaksPrintsTheFirstFrameOfEachScene) {
                                          "70\t2004-01-01 00:00:00\t00:00:02:10\t4:3\t32000/16/2\t4"}));
 }
 
+// dvgrab's own scene split of the same tape, as raw DV: its pieces begin
+// where our date detector starts each scene.
+TEST_F(FramesCommand, BreaksFallWhereDvgrabSplitsTheSameTape) {
+  const QStringList program = {"--frames", "150", "--jump", "40=2005-06-14 15:00:00", "--jump", "95=2005-07-01 08:00:00"};
+  const QString clip = Generate(QStringLiteral("tape.avi"), program);
+  const QString raw = Generate(QStringLiteral("tape.dv"), program);
+
+  // dvgrab writes to standard output unless that is a file, and now and then
+  // sees the end of a file input before capture starts: such a run is repeated.
+  const QString pieces = dir_.filePath(QStringLiteral("piece_"));
+  const QString grab = QStringLiteral("rm -f '%1'*; timeout 60 dvgrab -I '%2' -autosplit=60 -format raw -size 0 '%1' "
+                                      ">'%3' 2>&1 </dev/null")
+                           .arg(pieces, raw, dir_.filePath(QStringLiteral("dvgrab.log")));
+  QList<qint64> starts;
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    RunProgram(QStringLiteral("/bin/sh"), {"-c", grab});
+    starts.clear();
+    qint64 frames = 0;
+    for (const QFileInfo& piece : QDir(dir_.path()).entryInfoList({"piece_*.dv"}, QDir::Files, QDir::Name)) {
+      starts.append(frames);
+      frames += piece.size() / 144000;
+    }
+    if (frames == 150) break;
+  }
+  ASSERT_EQ(starts, (QList<qint64>{0, 40, 95})) << "dvgrab's pieces";
+
+  const ProcessResult r = RunProgram(CliPath(), {"--frames", clip, "--breaks"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QList<qint64> breaks;
+  for (const QByteArray& line : Lines(r).mid(1)) breaks.append(line.split('\t').first().toLongLong());
+  EXPECT_EQ(breaks, starts);
+}
+
 TEST_F(FramesCommand, FailsForFilesWithoutDvFrames) {
   const ProcessResult missing = RunProgram(CliPath(), {"--frames", dir_.filePath("missing.avi")});
   EXPECT_EQ(missing.exitCode, 1);
