@@ -17,6 +17,12 @@ if [ $# -eq 0 ]; then
     --start "1999-12-31 23:59:58" "$clips/type1_ntsc.avi"
   set -- "$clips/type2_pal.avi" "$clips/type1_ntsc.avi"
 fi
+# What the information panel shows, then the first frame of each scene as
+# the date detector finds them, and the RIFF structure report.
+build/src/cli/tavrin-cli --info "$@"
 for f in "$@"; do
+  echo
+  build/src/cli/tavrin-cli --frames "$f" --breaks
+  echo
   build/src/cli/tavrin-cli --report "$f"
 done
