@@ -5,10 +5,9 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
+#include "cli/DvSourceChain.h"
 #include "dv/DvSystem.h"
 #include "filters/Tdv_sceneDetect.h"
-#include "media/AsyncFileSource.h"
-#include "media/AviSplitter.h"
 #include "media/Graph.h"
 #include "media/NullRenderer.h"
 
@@ -80,36 +79,16 @@ int PrintFrames(const QString& file, bool breaksOnly) {
     return kExitFailed;
   }
   Graph graph;
-  auto source = std::make_shared<AsyncFileSource>();
-  auto splitter = std::make_shared<AviSplitter>();
   auto detector = std::make_shared<Tdv_sceneDetect>();
   auto printer = std::make_shared<FrameLinePrinter>(*detector, breaksOnly);
   auto renderer = std::make_shared<NullRenderer>();
   detector->OnSceneBreak = [p = printer.get()](const TDVFrameInfo&, const TDVFrameInfo&) { p->SceneBroken(); };
 
-  if (Failed(source->Load(QFileInfo(file).absoluteFilePath()))) {
-    PrintErr(QStringLiteral("%1: cannot be read").arg(file));
-    return kExitFailed;
-  }
-  graph.AddFilter(source, QStringLiteral("source"));
-  graph.AddFilter(splitter, QStringLiteral("avisplitter"));
   graph.AddFilter(detector, QStringLiteral("dv_sceneDetect"));
   graph.AddFilter(printer, QStringLiteral("frames"));
   graph.AddFilter(renderer, QStringLiteral("renderer"));
-  if (graph.ConnectDirect(source->Output(), splitter->Input()) != S_OK) {
-    PrintErr(QStringLiteral("%1: not an AVI file that can be read").arg(file));
-    return kExitFailed;
-  }
-  // The first stream the detector accepts: type 1's interleaved stream or
-  // type 2's DV video.
-  bool connected = false;
-  for (int k = 0; k < splitter->PinCount() && !connected; ++k) {
-    Pin* pin = splitter->GetPin(k);
-    if (pin->Direction() == PinDirection::Output)
-      connected = graph.ConnectDirect(static_cast<OutputPin*>(pin), detector->Input()) == S_OK;
-  }
-  if (!connected) {
-    PrintErr(QStringLiteral("%1: no DV stream").arg(file));
+  if (const QString error = ConnectDvSource(graph, file, detector->Input()); !error.isEmpty()) {
+    PrintErr(error);
     return kExitFailed;
   }
   if (graph.ConnectDirect(detector->Output(), printer->Input()) != S_OK ||

@@ -8,12 +8,11 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
+#include "cli/DvSourceChain.h"
 #include "cli/HeadlessActions.h"
 #include "filters/InlaySettings.h"
 #include "filters/Tdv_Superposer.h"
-#include "media/AsyncFileSource.h"
 #include "media/AviFichier.h"
-#include "media/AviSplitter.h"
 #include "media/DvSplitter.h"
 #include "media/Graph.h"
 #include "media/RendererBase.h"
@@ -109,45 +108,26 @@ int Snapshot(std::int64_t frame, const QString& out, const QString& file, bool i
   }
   const QString path = QFileInfo(file).absoluteFilePath();
   Graph graph;
-  auto source = std::make_shared<AsyncFileSource>();
-  auto splitter = std::make_shared<AviSplitter>();
   auto detector = std::make_shared<Tdv_sceneDetect>();
   auto dvsplitter = std::make_shared<DvSplitter>();
   auto decoder = std::make_shared<VideoDecoderFilter>();
   auto overlay = std::make_shared<Tdv_Superposer>(*detector);
   auto grabber = std::make_shared<FrameGrabber>(frame);
-  if (Failed(source->Load(path))) {
-    PrintErr(QStringLiteral("%1: cannot be read").arg(file));
-    return kExitFailed;
-  }
-  graph.AddFilter(source, QStringLiteral("source"));
-  graph.AddFilter(splitter, QStringLiteral("avisplitter"));
   graph.AddFilter(detector, QStringLiteral("dv_sceneDetect"));
   graph.AddFilter(decoder, QStringLiteral("decoder"));
   graph.AddFilter(overlay, QStringLiteral("superposer"));
   graph.AddFilter(grabber, QStringLiteral("grabber"));
-  if (graph.ConnectDirect(source->Output(), splitter->Input()) != S_OK) {
-    PrintErr(QStringLiteral("%1: not an AVI file that can be read").arg(file));
+  if (const QString error = ConnectDvSource(graph, file, detector->Input()); !error.isEmpty()) {
+    PrintErr(error);
     return kExitFailed;
-  }
-  bool connected = false;
-  for (int k = 0; k < splitter->PinCount() && !connected; ++k) {
-    Pin* pin = splitter->GetPin(k);
-    if (pin->Direction() == PinDirection::Output)
-      connected = graph.ConnectDirect(static_cast<OutputPin*>(pin), detector->Input()) == S_OK;
   }
   // Type 2 DV video goes to the decoder as it is; type 1's interleaved
   // stream through the DV splitter's video output.
-  if (connected && graph.ConnectDirect(detector->Output(), decoder->Input()) != S_OK) {
+  bool connected = graph.ConnectDirect(detector->Output(), decoder->Input()) == S_OK;
+  if (!connected) {
     graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter"));
-    connected = graph.ConnectDirect(detector->Output(), dvsplitter->Input()) == S_OK;
-    bool decoded = false;
-    for (int k = 0; connected && k < dvsplitter->PinCount() && !decoded; ++k) {
-      Pin* pin = dvsplitter->GetPin(k);
-      if (pin->Direction() == PinDirection::Output)
-        decoded = graph.ConnectDirect(static_cast<OutputPin*>(pin), decoder->Input()) == S_OK;
-    }
-    connected = decoded;
+    connected = graph.ConnectDirect(detector->Output(), dvsplitter->Input()) == S_OK &&
+                ConnectFirstOutput(graph, *dvsplitter, decoder->Input());
   }
   if (!connected || graph.ConnectDirect(decoder->Output(), overlay->Input()) != S_OK ||
       graph.ConnectDirect(overlay->Output(), grabber->Input()) != S_OK) {

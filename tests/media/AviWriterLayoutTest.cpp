@@ -249,12 +249,12 @@ TEST(AviWriterLayout, ChunkIdsFollowTheStreamTypeUnlessGiven) {
   {
     AviWriter w(path, SmallSuperIndex());
     for (const Case& c : cases) {
-      AviStreamSpec spec;
-      spec.type = MakeFourCC(c.type[0], c.type[1], c.type[2], c.type[3]);
-      spec.rate = 10;
-      spec.format.assign(c.format.begin(), c.format.end());
-      spec.chunkSuffix = c.suffix;
-      w.AddStream(spec);
+      AviStreamSpec stream;
+      stream.type = MakeFourCC(c.type[0], c.type[1], c.type[2], c.type[3]);
+      stream.rate = 10;
+      stream.format.assign(c.format.begin(), c.format.end());
+      stream.chunkSuffix = c.suffix;
+      w.AddStream(stream);
     }
     const QByteArray one("z");
     for (int s = 0; s < 6; ++s) w.WriteSample(s, Bytes(one));
