@@ -14,6 +14,7 @@
 # The file is made by tavrin-dvgen into BUILD_DIR/bench-frames (type 2 PAL,
 # three recordings); it is removed afterwards unless KEEP=1.
 set -euo pipefail
+source "$(dirname "$0")/timing.sh"
 build=$(cd "${1:?usage: frames_scan.sh BUILD_DIR [FRAMES] [RUNS]}" && pwd)
 frames=${2:-7450}
 runs=${3:-3}
@@ -29,7 +30,7 @@ command -v ffprobe >/dev/null || { echo "ffprobe is not installed" >&2; exit 1; 
 work=$build/bench-frames
 clip=$work/tape_$frames.avi
 cleanup() {
-  rm -f "$work/times"
+  rm -f "$work/times" "$work/err"
   if [ "${KEEP:-0}" != 1 ]; then rm -f "$clip"; fi
 }
 trap cleanup EXIT
@@ -43,19 +44,6 @@ fi
 cat "$clip" >/dev/null
 
 : >"$work/times"
-timed() {
-  local name=$1
-  shift
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  t1=$(date +%s%N)
-  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
-}
-median() {
-  awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
-    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
 
 lines=$("$cli" --frames "$clip" 2>/dev/null | wc -l)
 for ((run = 1; run <= runs; run++)); do

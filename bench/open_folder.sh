@@ -17,6 +17,7 @@
 # (about 0.5 MB each). They are removed afterwards; set KEEP=1 to keep them
 # for the next run of the script.
 set -euo pipefail
+source "$(dirname "$0")/timing.sh"
 build=$(cd "${1:?usage: open_folder.sh BUILD_DIR [FILES] [RUNS]}" && pwd)
 files=${2:-1000}
 runs=${3:-5}
@@ -34,7 +35,7 @@ done
 work=$build/bench-open
 folder=$work/$files
 cleanup() {
-  rm -f "$work/times" "$work/out"
+  rm -f "$work/times" "$work/err"
   if [ "${KEEP:-0}" != 1 ]; then rm -rf "$folder"; fi
 }
 trap cleanup EXIT
@@ -59,20 +60,6 @@ fi
 cat "$folder"/*.avi >/dev/null  # every command reads the clips from the page cache
 
 : >"$work/times"
-# Runs a command and appends its time in microseconds to the times file.
-timed() {
-  local name=$1
-  shift
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >"$work/out" 2>/dev/null || { echo "failed: $*" >&2; exit 1; }
-  t1=$(date +%s%N)
-  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
-}
-median() {
-  awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
-    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
 sample=("$folder"/clip_*0.avi)  # every tenth clip
 ffprobe_each() {
   local f

@@ -14,6 +14,7 @@
 # DV encoding, written with the sound as a type 2 AVI file. The source is a
 # type 2 PAL file made once per length by ffmpeg in BUILD_DIR/bench-pipeline.
 set -euo pipefail
+source "$(dirname "$0")/timing.sh"
 build=$(cd "${1:?usage: pipeline.sh BUILD_DIR [FRAMES] [RUNS] [THREADS]}" && pwd)
 frames=${2:-1500}
 runs=${3:-5}
@@ -37,20 +38,6 @@ if [ ! -f "$source" ]; then
 fi
 
 : >"$work/times"
-# Runs one command; its time in microseconds goes to the times file.
-timed() {
-  local name=$1
-  shift
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; echo "failed: $*" >&2; exit 1; }
-  t1=$(date +%s%N)
-  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
-}
-median() {
-  awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
-    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
 
 ff=(ffmpeg -nostdin -v error -y -threads "$threads" -i "$source" -filter_threads 1)
 cat "$source" >/dev/null  # both read it from the page cache

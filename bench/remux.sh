@@ -14,6 +14,7 @@
 # OpenDML file by dvgrab. Outputs are removed after each command; set KEEP=1
 # to keep the source for the next run of the script.
 set -euo pipefail
+source "$(dirname "$0")/timing.sh"
 build=$(cd "${1:?usage: remux.sh BUILD_DIR [FRAMES] [RUNS]}" && pwd)
 frames=${2:-10000}
 runs=${3:-5}
@@ -70,10 +71,6 @@ timed() {
   t2=$(date +%s%N)
   echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
   echo "$name.disk $(((t2 - t0) / 1000))" >>"$work/times"
-}
-median() {
-  awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
-    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 
 cat "$source" >/dev/null  # every command reads it from the page cache

@@ -1,0 +1,20 @@
+# Shared by the bench scripts (sourced): times kept as "NAME MICROSECONDS"
+# lines in "$work/times", which the script empties before its first run.
+
+# Runs one command, output dropped, and appends its time; a failing command
+# shows its errors and ends the bench.
+timed() {
+  local name=$1
+  shift
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; echo "failed: $*" >&2; exit 1; }
+  t1=$(date +%s%N)
+  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
+}
+
+# The median of the times kept under NAME.
+median() {
+  awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
