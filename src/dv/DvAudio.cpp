@@ -87,10 +87,31 @@ std::optional<FrameLayout> LayoutOf(std::size_t frameSize) {
   return FrameLayout{*system, std::size_t(DvSystemFacts(*system).difSequences) / 2};
 }
 
-// Byte offset in the frame of sample n of the first half.
-std::size_t SampleOffset(DvSystem system, std::uint32_t bits, std::uint32_t n) {
-  const DvAudioPosition p = DvAudioSamplePosition(system, bits, n);
-  return p.sequence * kDifSequenceSize + kAudioBlockOffsets[p.block] + p.byte;
+// Sample slots of the first half: 9 audio blocks per sequence, 6 sequences
+// (625/50) at most, 2 bytes per 16-bit sample.
+constexpr std::size_t kMostSamplesPerHalf = kAudioBlocksPerSequence * 6 * (kAudioDataBytes / 2);  // 1944
+
+// Byte offsets in the frame of every sample slot of the first half, per
+// system and sample width. The shuffle costs several divisions a sample, and
+// the sound of every frame of a tape goes through here.
+using SampleOffsets = std::array<std::uint32_t, kMostSamplesPerHalf>;
+const SampleOffsets& SampleOffsetTable(DvSystem system, std::uint32_t bits) {
+  static const std::array<SampleOffsets, 4> tables = [] {
+    std::array<SampleOffsets, 4> all{};
+    for (const DvSystem system : {DvSystem::System525_60, DvSystem::System625_50}) {
+      for (const std::uint32_t bits : {16u, 12u}) {
+        SampleOffsets& offsets = all[std::size_t(system) * 2 + (bits == 12 ? 1 : 0)];
+        const std::size_t slots = kAudioBlocksPerSequence * std::size_t(DvSystemFacts(system).difSequences / 2) *
+                                  (kAudioDataBytes / BytesPerSample(bits));
+        for (std::uint32_t n = 0; n < slots; ++n) {
+          const DvAudioPosition p = DvAudioSamplePosition(system, bits, n);
+          offsets[n] = std::uint32_t(p.sequence * kDifSequenceSize + kAudioBlockOffsets[p.block] + p.byte);
+        }
+      }
+    }
+    return all;
+  }();
+  return tables[std::size_t(system) * 2 + (bits == 12 ? 1 : 0)];
 }
 
 std::int16_t Linear16(const std::uint8_t* p) {
@@ -207,8 +228,9 @@ DvAudioFrame DecodeDvAudio(std::span<const std::uint8_t> frame, std::span<std::i
   const std::size_t halfBytes = layout.halfSequences * kDifSequenceSize;
   const std::uint32_t bits = info.format.bits;
   const std::uint32_t halves = channels / ChannelsPerHalf(bits);
+  const SampleOffsets& offsets = SampleOffsetTable(layout.system, bits);
   for (std::uint32_t n = 0; n < info.samples; ++n) {
-    const std::uint8_t* first = frame.data() + SampleOffset(layout.system, bits, n);
+    const std::uint8_t* first = frame.data() + offsets[n];
     std::int16_t* out = pcm.data() + std::size_t(n) * channels;
     for (std::uint32_t half = 0; half < halves; ++half) {
       const std::uint8_t* p = first + half * halfBytes;
@@ -269,8 +291,9 @@ DvAudioStatus EncodeDvAudio(std::span<std::uint8_t> frame, const DvAudioFormat& 
 
   const std::size_t halfBytes = layout->halfSequences * kDifSequenceSize;
   const std::uint32_t halves = format.channels / ChannelsPerHalf(format.bits);
+  const SampleOffsets& offsets = SampleOffsetTable(layout->system, format.bits);
   for (std::uint32_t n = 0; n < samples; ++n) {
-    std::uint8_t* first = frame.data() + SampleOffset(layout->system, format.bits, n);
+    std::uint8_t* first = frame.data() + offsets[n];
     const std::int16_t* in = pcm.data() + std::size_t(n) * format.channels;
     for (std::uint32_t half = 0; half < halves; ++half) {
       if (format.bits == 16) PutLinear16(first + half * halfBytes, in[half]);
