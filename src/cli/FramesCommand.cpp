@@ -23,19 +23,25 @@ using namespace tavrin::media;
 using filters::TDVFrameInfo;
 using filters::Tdv_sceneDetect;
 
-QString DatecodeText(const TDVFrameInfo& info) {
-  if (!info.HasDatecode) return QStringLiteral("-");
-  const std::optional<DateTimeParts> p = DecodeDateTime(info.Datecode);
-  if (!p) return QStringLiteral("-");
-  return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p->Date.Year, p->Date.Month, p->Date.Day, p->Time.Hour,
-                           p->Time.Minute, p->Time.Second);
-}
-
-QString TimecodeText(const TDVFrameInfo& info) {
-  if (!info.HasTimecode) return QStringLiteral("-");
-  const TTimecodeFields& t = info.Timecode;
-  return QString::asprintf("%02d:%02d:%02d:%02d", t.Hours, t.Minutes, t.Seconds, t.Frames);
-}
+// The texts of a frame's datecode and timecode, "-" for what it lacks.
+// Kept in fixed buffers: a tape has hundreds of thousands of frames, and
+// the line of each costs no allocation.
+struct FrameTexts {
+  char datecode[32] = "-";
+  char timecode[16] = "-";
+  explicit FrameTexts(const TDVFrameInfo& info) {
+    if (info.HasDatecode) {
+      if (const std::optional<DateTimeParts> p = DecodeDateTime(info.Datecode))
+        std::snprintf(datecode, sizeof datecode, "%04d-%02d-%02d %02d:%02d:%02d", p->Date.Year, p->Date.Month,
+                      p->Date.Day, p->Time.Hour, p->Time.Minute, p->Time.Second);
+    }
+    if (info.HasTimecode) {
+      const TTimecodeFields& t = info.Timecode;
+      std::snprintf(timecode, sizeof timecode, "%02u:%02u:%02u:%02u", unsigned(t.Hours), unsigned(t.Minutes),
+                    unsigned(t.Seconds), unsigned(t.Frames));
+    }
+  }
+};
 
 // Sits after the detector and prints the record the detector left for the
 // frame that just passed it, on the streaming thread.
@@ -54,15 +60,10 @@ class FrameLinePrinter final : public TransInPlaceFilter {
     if (breaksOnly_ && scene == printedScene_) return S_OK;
     printedScene_ = scene;
     const TDVFrameInfo& info = detector_.LastFrameInfo();
-    const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5/%6/%7\t%8\n")
-                             .arg(info.FrameNumber)
-                             .arg(DatecodeText(info), TimecodeText(info),
-                                  info.WideScreen ? QStringLiteral("16:9") : QStringLiteral("4:3"))
-                             .arg(info.SampleRate)
-                             .arg(info.Bits)
-                             .arg(info.Channels)
-                             .arg(scene);
-    std::fputs(line.toUtf8().constData(), stdout);
+    const FrameTexts texts(info);
+    std::fprintf(stdout, "%u\t%s\t%s\t%s\t%u/%u/%u\t%d\n", unsigned(info.FrameNumber), texts.datecode, texts.timecode,
+                 info.WideScreen ? "16:9" : "4:3", unsigned(info.SampleRate), unsigned(info.Bits),
+                 unsigned(info.Channels), scene);
     return S_OK;
   }
 

@@ -3,8 +3,9 @@
 // DV decoder and the DV encoder and takes the comb out of every decoded
 // 24-bit picture, in the sample's own buffer.
 //
-// It tells the pipeline that it does not write into samples, as the
-// conversions that use it always hand it buffers of its own pool.
+// It tells its peers that it does not write into samples, which they may
+// read as such; the base class is told the truth, so a read-only sample
+// (one a tee also hands to another branch) is copied before it is changed.
 #include "avi/AviStructs.h"
 #include "filters/DeinterlacePicture.h"
 #include "media/TransInPlaceFilter.h"
@@ -33,6 +34,9 @@ class Tdv_deinter : public media::TransInPlaceFilter {
   int Height() const { return height_; }
   // The input's bitmap header, bit count set to 24.
   const avi::BitmapInfoHeader& BitmapHeader() const { return bitmap_; }
+
+ protected:
+  bool WritesIntoSamples() const override { return true; }
 
  private:
   int width_ = 0;

@@ -98,6 +98,8 @@ AllocatorProperties Filter::PinAllocatorRequirements(InputPin&) { return {}; }
 
 std::shared_ptr<SampleAllocator> Filter::PinAllocator(InputPin&) { return nullptr; }
 
+std::shared_ptr<SampleAllocator> Filter::PinPassedAllocator(OutputPin&) { return nullptr; }
+
 HRESULT Filter::CompletePinConnect(Pin&, Pin&) { return S_OK; }
 
 void Filter::BreakPinConnect(Pin&) {}

@@ -79,6 +79,9 @@ class Filter {
   virtual AllocatorProperties PinAllocatorRequirements(InputPin& pin);
   // The pool an input pin offers upstream. Default: null, the pin's own.
   virtual std::shared_ptr<SampleAllocator> PinAllocator(InputPin& pin);
+  // A pool output `pin` hands on downstream in place of the receiver's, so
+  // that samples pass through the filter without a copy. Default: null.
+  virtual std::shared_ptr<SampleAllocator> PinPassedAllocator(OutputPin& pin);
   // Both ends agreed; a failure undoes the connection. Default: S_OK.
   virtual HRESULT CompletePinConnect(Pin& pin, Pin& peer);
   // The connection of `pin` is gone. Default: nothing.

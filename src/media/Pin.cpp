@@ -94,7 +94,8 @@ HRESULT OutputPin::Attempt(InputPin* receiver, const MediaType& type) {
 }
 
 HRESULT OutputPin::DecideAllocator(InputPin* receiver) {
-  std::shared_ptr<SampleAllocator> allocator = receiver->GetAllocator();
+  std::shared_ptr<SampleAllocator> allocator = Owner()->PinPassedAllocator(*this);
+  if (!allocator) allocator = receiver->GetAllocator();
   if (!allocator) return VFW_E_NO_ALLOCATOR;
   const HRESULT hr = Owner()->DecidePinBuffers(*this, *allocator, receiver->GetAllocatorRequirements());
   if (Failed(hr)) return hr;

@@ -108,6 +108,7 @@ class InputPin : public Pin {
   std::shared_ptr<SampleAllocator> GetAllocator();
   void NotifyAllocator(std::shared_ptr<SampleAllocator> allocator);
   SampleAllocator* Allocator() const { return used_.get(); }
+  const std::shared_ptr<SampleAllocator>& SharedAllocator() const { return used_; }
   AllocatorProperties GetAllocatorRequirements();
   // A seekable byte stream into what the owner writes, if it has one.
   ByteStream* Stream();

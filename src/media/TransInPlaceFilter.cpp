@@ -35,9 +35,23 @@ HRESULT TransInPlaceFilter::DecidePinBuffers(OutputPin& pin, SampleAllocator& al
                                 : Filter::DecidePinBuffers(pin, allocator, downstream);
 }
 
+std::shared_ptr<SampleAllocator> TransInPlaceFilter::PinPassedAllocator(OutputPin&) {
+  return Input()->IsConnected() ? Input()->SharedAllocator() : nullptr;
+}
+
 HRESULT TransInPlaceFilter::DecideBufferSize(SampleAllocator& allocator, AllocatorProperties* request) {
   std::int32_t size = std::int32_t(Input()->ConnectionType().sampleSize);
-  if (SampleAllocator* upstream = Input()->Allocator()) size = std::max(size, upstream->GetProperties().bufferSize);
+  if (SampleAllocator* upstream = Input()->Allocator()) {
+    const AllocatorProperties current = upstream->GetProperties();
+    size = std::max(size, current.bufferSize);
+    if (upstream == &allocator) {
+      // The upstream stage fills this pool too: what it asked stays granted,
+      // and a read-only sample needs a second buffer to be copied into.
+      request->buffers = std::max({request->buffers, current.buffers, WritesIntoSamples() ? 2 : 1});
+      request->align = std::max(request->align, current.align);
+      request->prefix = std::max(request->prefix, current.prefix);
+    }
+  }
   request->buffers = std::max(request->buffers, 1);
   request->bufferSize = std::max(request->bufferSize, size);
   request->align = std::max(request->align, 1);
@@ -51,7 +65,7 @@ HRESULT TransInPlaceFilter::DecideBufferSize(SampleAllocator& allocator, Allocat
 HRESULT TransInPlaceFilter::Receive(MediaSample& sample) {
   if (sample.IsStreamControl()) return Output()->Deliver(sample);
   SampleRef work(&sample);
-  if (sample.Allocator() != Output()->Allocator() || (modifiesData_ && sample.IsReadOnly())) {
+  if (sample.Allocator() != Output()->Allocator() || (WritesIntoSamples() && sample.IsReadOnly())) {
     SampleRef copy;
     const HRESULT got = Output()->GetDeliveryBuffer(&copy);
     if (Failed(got)) return got;

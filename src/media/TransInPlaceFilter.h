@@ -3,8 +3,10 @@
 // pin carrying the same type; each sample is handed to Transform and then
 // delivered as it is.
 //
-// A sample from another pool than the output's (or a read-only one, when
-// the filter declares that it writes into samples) is first copied into a
+// When the input is connected first, the output hands the input's pool on
+// downstream, so a frame passes a chain of in-place stages in the buffer it
+// was read into. A sample from another pool than the output's (or a
+// read-only one, when the filter writes into samples) is first copied into a
 // buffer of the output pool, which must be at least as large. Results,
 // stream-control samples, StartStreaming, Stop and StopStreaming behave as in
 // TransformFilter.
@@ -14,7 +16,8 @@ namespace tavrin::media {
 
 class TransInPlaceFilter : public TransformFilter {
  public:
-  // `modifiesData`: the filter writes into the samples that pass.
+  // `modifiesData`: the filter declares that it writes into the samples
+  // that pass.
   explicit TransInPlaceFilter(bool modifiesData);
 
   bool ModifiesData() const { return modifiesData_; }
@@ -33,6 +36,13 @@ class TransInPlaceFilter : public TransformFilter {
   HRESULT DecideBufferSize(SampleAllocator& allocator, AllocatorProperties* request) override;
   HRESULT CheckPinType(Pin& pin, const MediaType& type) override;
   HRESULT DecidePinBuffers(OutputPin& pin, SampleAllocator& allocator, const AllocatorProperties& downstream) override;
+  std::shared_ptr<SampleAllocator> PinPassedAllocator(OutputPin& pin) override;
+
+ protected:
+  // Whether Transform writes into samples, which decides if a read-only one
+  // is copied first. The declared flag, unless a filter writes without
+  // declaring it.
+  virtual bool WritesIntoSamples() const { return modifiesData_; }
 
  private:
   HRESULT Transform(MediaSample&, MediaSample&) final { return E_UNEXPECTED; }

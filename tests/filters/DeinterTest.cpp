@@ -134,6 +134,40 @@ TEST(DeinterTest, WorksOnBottomUpPaddedRowsOfTheSample) {
   ASSERT_EQ(g.Stop(), S_OK);
 }
 
+// The stage says it writes nothing, yet it does: a read-only picture (one
+// a tee also hands to another branch) is deinterlaced in a copy and stays
+// as it was decoded.
+TEST(DeinterTest, AReadOnlyPictureIsDeinterlacedInACopy) {
+  constexpr int kW = 4, kH = 6;
+  const std::int32_t size = Dib24RowBytes(kW) * kH;
+  Graph g;
+  auto source = std::make_shared<media::test::PushSource>(RgbVideoType(MEDIASUBTYPE_RGB24, kW, kH, 400000), size);
+  auto deinter = std::make_shared<Tdv_deinter>();
+  auto sink = std::make_shared<media::test::RecordingSink>();
+  g.AddFilter(source, QStringLiteral("source"));
+  g.AddFilter(deinter, QStringLiteral("dv_Deinter"));
+  g.AddFilter(sink, QStringLiteral("sink"));
+  ASSERT_EQ(g.ConnectDirect(source->Output(), deinter->Input()), S_OK);
+  ASSERT_EQ(g.ConnectDirect(deinter->Output(), sink->Input()), S_OK);
+  ASSERT_FALSE(deinter->ModifiesData());
+  ASSERT_EQ(g.Pause(), S_OK);
+
+  // Displayed row 3 is combed white between grey rows.
+  std::vector<std::uint8_t> picture(std::size_t(size), 100);
+  std::fill_n(picture.begin() + (kH - 1 - 3) * Dib24RowBytes(kW), kW * 3, std::uint8_t(230));
+  const std::uint8_t* pushed = nullptr;
+  EXPECT_EQ(source->Push([&](MediaSample& s) {
+              std::copy(picture.begin(), picture.end(), s.GetPointer());
+              s.SetReadOnly(true);
+              pushed = s.GetPointer();
+            }),
+            S_OK);
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), pushed));
+  ASSERT_EQ(g.Stop(), S_OK);
+  ASSERT_EQ(sink->Samples().size(), 1u);
+  EXPECT_EQ(sink->Samples()[0].bytes, std::vector<std::uint8_t>(std::size_t(size), 100));
+}
+
 // Without a format block the stage cannot know the picture: it keeps the
 // sizes it had and lets pictures by.
 TEST(DeinterTest, WithoutAFormatBlockPicturesPassUnchanged) {

@@ -128,6 +128,62 @@ TEST(GraphContractTest, AFailingStartKeepsThePipelineStopped) {
   EXPECT_EQ(p.sink->SamplesRendered(), 0);
 }
 
+// Frames go through a chain of in-place stages in the buffers the splitter
+// read them into: no stage copies them into a pool of its own.
+TEST(GraphContractTest, InPlaceStagesPassTheSplittersBuffersOn) {
+  ProbeGraph p(ClipPath(QStringLiteral("type1_pal.avi")));
+  auto second = std::make_shared<DvProbeFilter>();
+  p.g.AddFilter(second, QStringLiteral("second probe"));
+  ASSERT_EQ(p.probe->Output()->Disconnect(), S_OK);
+  ASSERT_EQ(p.g.ConnectDirect(p.probe->Output(), second->Input()), S_OK);
+  ASSERT_EQ(p.g.ConnectDirect(second->Output(), p.sink->Input()), S_OK);
+  EXPECT_EQ(p.probe->Output()->Allocator(), p.probe->Input()->Allocator());
+  EXPECT_EQ(p.sink->Input()->Allocator(), p.probe->Input()->Allocator());
+
+  EXPECT_EQ(RunToEnd(p.g), EC_COMPLETE);
+  ASSERT_EQ(p.probe->buffers.size(), 25u);
+  EXPECT_EQ(second->buffers, p.probe->buffers);
+  const std::set<const std::uint8_t*> distinct(p.probe->buffers.begin(), p.probe->buffers.end());
+  EXPECT_LE(int(distinct.size()), p.probe->Input()->Allocator()->GetProperties().buffers);
+  EXPECT_EQ(p.sink->SamplesRendered(), 25);
+}
+
+// A read-only sample is copied before a stage that writes changes it; with
+// the pool shared, the copy takes a second buffer of it, which the stage
+// asked for, even behind a source that wanted one.
+TEST(GraphContractTest, AReadOnlySampleIsCopiedBeforeAStageWritesIntoIt) {
+  const QByteArray frame = tavrin::test::ReadBytes(ClipPath(QStringLiteral("raw_pal.dv"))).left(144000);
+  ASSERT_EQ(frame.size(), 144000);
+  Graph g;
+  auto source = std::make_shared<PushSource>(DvVideoType(DvSystem::System625_50, std::nullopt), 144000);
+  auto probe = std::make_shared<DvProbeFilter>();
+  auto sink = std::make_shared<RecordingSink>();
+  g.AddFilter(source, QStringLiteral("source"));
+  g.AddFilter(probe, QStringLiteral("probe"));
+  g.AddFilter(sink, QStringLiteral("sink"));
+  ASSERT_EQ(g.ConnectDirect(source->Output(), probe->Input()), S_OK);
+  ASSERT_EQ(g.ConnectDirect(probe->Output(), sink->Input()), S_OK);
+  ASSERT_EQ(g.Pause(), S_OK);
+  const std::uint8_t* pushed = nullptr;
+  for (const bool readOnly : {false, true}) {
+    EXPECT_EQ(source->Push([&](MediaSample& s) {
+                std::copy(frame.begin(), frame.end(), s.GetPointer());
+                s.SetReadOnly(readOnly);
+                pushed = s.GetPointer();
+              }),
+              S_OK);
+    EXPECT_EQ(probe->buffers.back() == pushed, !readOnly);
+    EXPECT_EQ(std::equal(frame.begin(), frame.end(), reinterpret_cast<const char*>(pushed)), readOnly);
+  }
+  ASSERT_EQ(g.Stop(), S_OK);
+  const std::vector<RecordingSink::Seen> seen = sink->Samples();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& s : seen) {
+    ASSERT_EQ(s.bytes.size(), 144000u);
+    EXPECT_EQ(s.bytes[100], std::uint8_t(frame[100] ^ 0xFF));  // the probe's mark
+  }
+}
+
 TEST(GraphContractTest, ACopyFilterWhosePoolGrantsLessFailsToConnect) {
   const MediaType rgb = RgbVideoType(MEDIASUBTYPE_RGB24, 32, 16, 400000);
   const std::int32_t size = 32 * 3 * 16;

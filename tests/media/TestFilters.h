@@ -34,6 +34,7 @@ class DvProbeFilter final : public TransInPlaceFilter {
   std::vector<std::int32_t> lengths;
   std::vector<std::int64_t> mediaStarts;
   std::vector<bool> discontinuities;
+  std::vector<const std::uint8_t*> buffers;  // where each sample's bytes were
 
   HRESULT CheckInputType(const MediaType& type) override {
     if (type.majorType == MEDIATYPE_Interleaved) return S_OK;
@@ -46,6 +47,7 @@ class DvProbeFilter final : public TransInPlaceFilter {
     lengths.clear();
     mediaStarts.clear();
     discontinuities.clear();
+    buffers.clear();
     return startResult;
   }
   HRESULT StopStreaming() override {
@@ -63,6 +65,7 @@ class DvProbeFilter final : public TransInPlaceFilter {
     sample.GetMediaTime(&start, &stop);
     mediaStarts.push_back(start);
     discontinuities.push_back(sample.IsDiscontinuity());
+    buffers.push_back(sample.GetPointer());
     if (onSample) onSample(n);
     if (drop.count(n)) return S_FALSE;
     if (DvSystemForFrameSize(std::size_t(sample.GetActualDataLength()))) sample.GetPointer()[100] ^= 0xFF;
@@ -125,7 +128,7 @@ class CappedAllocator final : public SampleAllocator {
   std::int32_t cap_;
 };
 
-// Records every sample that reaches it (properties and first bytes).
+// Records every sample that reaches it (properties and bytes).
 class RecordingSink final : public RendererBase {
  public:
   struct Seen {
@@ -133,6 +136,7 @@ class RecordingSink final : public RendererBase {
     HRESULT timeResult = 0;
     std::int64_t start = 0, stop = 0, mediaStart = 0, mediaStop = 0;
     bool sync = false, discontinuity = false, preroll = false, control = false;
+    std::vector<std::uint8_t> bytes;
   };
   explicit RecordingSink(std::shared_ptr<SampleAllocator> pool = nullptr)
       : RendererBase(QStringLiteral("In"), false), pool_(std::move(pool)) {}
@@ -159,6 +163,7 @@ class RecordingSink final : public RendererBase {
     seen.discontinuity = s.IsDiscontinuity();
     seen.preroll = s.IsPreroll();
     seen.control = s.IsStreamControl();
+    seen.bytes.assign(s.GetPointer(), s.GetPointer() + s.GetActualDataLength());
     std::lock_guard lock(mutex_);
     seen_.push_back(seen);
     return S_OK;
