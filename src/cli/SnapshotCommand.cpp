@@ -1,6 +1,7 @@
-// --snapshot N OUT FILE [--no-inlay]: frame N of FILE decoded, with the
-// inlay drawn as the current settings make it, saved as a picture (PNG for
-// a ".png" name) of the stored picture size.
+// --snapshot N OUT FILE [--no-inlay] [--inlay-...]: frame N of FILE
+// decoded, with the inlay drawn as the burn-in would draw it with the
+// current settings (the --inlay-* options override them for this run),
+// saved as a picture (PNG for a ".png" name) of the stored picture size.
 #include "app/TFontAction.h"
 #include "app/TDoubleAction.h"
 #include "app/TIntegerAction.h"
@@ -10,6 +11,7 @@
 #include "cli/ConsoleText.h"
 #include "cli/DvSourceChain.h"
 #include "cli/HeadlessActions.h"
+#include "filters/BurnInInlay.h"
 #include "filters/InlaySettings.h"
 #include "filters/Tdv_Superposer.h"
 #include "media/AviFichier.h"
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace tavrin::cli {
 namespace {
@@ -73,35 +76,81 @@ T SettingValue(const char* scriptName, T fallback) {
   return action ? T(action->Value()) : fallback;
 }
 
-// The preview's inlay as the settings make it, shown permanently.
-void ApplyInlaySettings(Tdv_Superposer& overlay, const TaviFichier& file) {
+// The inlay settings the actions hold for this run.
+TInlaySettings InlaySettingsFromActions() {
   TInlaySettings s;
-  const auto what = SettingValue<TIntegerAction>("WhatIncrust", int(s.What));
-  const TLineTemplates lines =
-      ExpandInlayTemplates(what >= 0 && what <= 2 ? TWhatToInlay(what) : TWhatToInlay::Datecode,
-                           SettingValue<TWidestringAction>("IncrustPerso1", s.Perso1),
-                           SettingValue<TWidestringAction>("IncrustPerso2", s.Perso2), &file);
-  TCaptionSettings caption;
-  caption.Template1 = lines.Line1;
-  caption.Template2 = lines.Line2;
-  caption.DateFormat1 = SettingValue<TWidestringAction>("FormatDatecode1", s.FormatDatecode1);
-  caption.DateFormat2 = SettingValue<TWidestringAction>("FormatDatecode2", s.FormatDatecode2);
-  caption.DisplayShift = SettingValue<TDoubleAction>("DecalageDisplay", 0.0);
-  overlay.SetCaptionSettings(caption);
+  const int what = SettingValue<TIntegerAction>("WhatIncrust", int(s.What));
+  if (what >= 0 && what <= 2) s.What = TWhatToInlay(what);
+  s.Perso1 = SettingValue<TWidestringAction>("IncrustPerso1", s.Perso1);
+  s.Perso2 = SettingValue<TWidestringAction>("IncrustPerso2", s.Perso2);
+  s.FormatDatecode1 = SettingValue<TWidestringAction>("FormatDatecode1", s.FormatDatecode1);
+  s.FormatDatecode2 = SettingValue<TWidestringAction>("FormatDatecode2", s.FormatDatecode2);
   if (const TFontAction* font = Setting<TFontAction>("IncrustFont"); font && !font->Value().Name.isEmpty()) {
     const KtFont& f = font->Value();
-    overlay.SetFont({f.Name, f.Size, f.ToQColor(), f.Bold, f.Italic, f.Underline});
-  } else {
-    overlay.SetFont(s.Font);
+    s.Font = {f.Name, f.Size, f.ToQColor(), f.Bold, f.Italic, f.Underline};
   }
-  overlay.SetAlignment(s.Alignment);
-  overlay.SetPosX(SettingValue<TIntegerAction>("IncrustX", s.IncrustX));
-  overlay.SetPosY(SettingValue<TIntegerAction>("IncrustY", s.IncrustY));
-  overlay.SetBorderSize(SettingValue<TIntegerAction>("BorderSize", s.BorderSize));
-  overlay.SetWhenMode(TWhenMode::Permanently);
+  s.IncrustX = SettingValue<TIntegerAction>("IncrustX", s.IncrustX);
+  s.IncrustY = SettingValue<TIntegerAction>("IncrustY", s.IncrustY);
+  return s;
 }
 
-int Snapshot(std::int64_t frame, const QString& out, const QString& file, bool inlay) {
+// An integer option within [low, high]; false, with a message, otherwise.
+bool IntegerOption(const CliArgs& args, const char* option, int low, int high, int* value) {
+  if (!args.Has(option)) return true;
+  bool ok = false;
+  const int v = args.Value(option).toInt(&ok);
+  if (!ok || v < low || v > high) {
+    PrintErr(QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'")
+                 .arg(QLatin1String(option))
+                 .arg(low)
+                 .arg(high)
+                 .arg(args.Value(option)));
+    return false;
+  }
+  *value = v;
+  return true;
+}
+
+// The --inlay-* options of this run over the settings; false, with a
+// message, for a value out of range. `border` is set only when asked for.
+bool ApplyInlayOptions(const CliArgs& args, TInlaySettings* s, std::optional<int>* border) {
+  if (args.Has("--inlay-what")) {
+    const QString what = args.Value("--inlay-what");
+    if (what == QLatin1String("datecode")) s->What = TWhatToInlay::Datecode;
+    else if (what == QLatin1String("timecode")) s->What = TWhatToInlay::Timecode;
+    else if (what == QLatin1String("custom")) s->What = TWhatToInlay::Personalized;
+    else {
+      PrintErr(QStringLiteral("--inlay-what takes datecode, timecode or custom, not '%1'").arg(what));
+      return false;
+    }
+  }
+  int alignment = s->Alignment;
+  if (!IntegerOption(args, "--inlay-x", 0, 1000, &s->IncrustX) ||
+      !IntegerOption(args, "--inlay-y", 0, 1000, &s->IncrustY) ||
+      !IntegerOption(args, "--inlay-align", 0, 3, &alignment))
+    return false;
+  s->Alignment = std::uint8_t(alignment);
+  if (args.Has("--inlay-font")) {
+    if (args.Value("--inlay-font").trimmed().isEmpty()) {
+      PrintErr(QStringLiteral("--inlay-font takes a font name"));
+      return false;
+    }
+    s->Font.Name = args.Value("--inlay-font");
+  }
+  if (args.Value("--inlay-size") == QLatin1String("auto")) s->Font.Size = -1;
+  else if (!IntegerOption(args, "--inlay-size", 1, 500, &s->Font.Size)) return false;
+  if (args.Has("--inlay-border")) {
+    int pixels = 0;
+    if (!IntegerOption(args, "--inlay-border", 0, 5, &pixels)) return false;
+    *border = pixels;
+  }
+  return true;
+}
+
+// `inlay`: the settings drawn, or none for no inlay; `border` an outline
+// asked for this run.
+int Snapshot(std::int64_t frame, const QString& out, const QString& file, const TInlaySettings* inlay,
+             std::optional<int> border) {
   if (!QFileInfo(file).isFile()) {
     PrintErr(QStringLiteral("%1: no such file").arg(file));
     return kExitFailed;
@@ -140,7 +189,9 @@ int Snapshot(std::int64_t frame, const QString& out, const QString& file, bool i
     return kExitFailed;
   }
   if (inlay) {
-    ApplyInlaySettings(*overlay, TaviFichier(path));
+    const TaviFichier record(path);
+    ApplyBurnInInlay(*overlay, *inlay, SettingValue<TDoubleAction>("DecalageDisplay", 0.0), &record);
+    if (border) overlay->SetBorderSize(*border);
   } else {
     overlay->SetShowText(false);
   }
@@ -171,7 +222,10 @@ int RunSnapshotCommand(const CliArgs& args) {
     PrintErr(QStringLiteral("--snapshot takes a frame number from 0, not '%1'").arg(values.value(0)));
     return kExitUsage;
   }
-  return Snapshot(frame, values.value(1), values.value(2), !args.Has("--no-inlay"));
+  TInlaySettings settings = InlaySettingsFromActions();
+  std::optional<int> border;
+  if (!ApplyInlayOptions(args, &settings, &border)) return kExitUsage;
+  return Snapshot(frame, values.value(1), values.value(2), args.Has("--no-inlay") ? nullptr : &settings, border);
 }
 
 }  // namespace tavrin::cli

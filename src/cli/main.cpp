@@ -33,6 +33,13 @@ const CliOptionSpec kOptions[] = {
     {"--script-timeout", 1, "SECONDS", "stop a --script run after SECONDS (default 60)"},
     {"--snapshot", 3, "N OUT FILE", "save frame N of FILE, decoded, with the inlay of the current settings, as the picture OUT (.png)"},
     {"--no-inlay", 0, "", "with --snapshot, leave the inlay out"},
+    {"--inlay-what", 1, "WHAT", "with --snapshot, inlay the datecode, timecode or custom lines"},
+    {"--inlay-x", 1, "X", "with --snapshot, anchor across the picture in thousandths (0-1000)"},
+    {"--inlay-y", 1, "Y", "with --snapshot, anchor down the picture in thousandths (0-1000)"},
+    {"--inlay-align", 1, "N", "with --snapshot, alignment of the lines: 0 left-aligned, 1 centred on the anchor, 2 right-aligned, 3 centred in the picture"},
+    {"--inlay-font", 1, "NAME", "with --snapshot, font of the inlay"},
+    {"--inlay-size", 1, "POINTS", "with --snapshot, font size in points, or auto"},
+    {"--inlay-border", 1, "PIXELS", "with --snapshot, draw an outline of 0-5 pixels (the burn-in draws none)"},
     {"--help", 0, "", "show this help"},
 };
 

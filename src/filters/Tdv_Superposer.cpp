@@ -110,6 +110,11 @@ void Tdv_Superposer::SetWhenMode(TWhenMode mode) {
   when_.SetWhenMode(mode);
 }
 
+TWhenMode Tdv_Superposer::WhenMode() const {
+  std::lock_guard lock(settingsLock_);
+  return when_.Mode();
+}
+
 void Tdv_Superposer::SetDurationSeconds(int seconds) {
   std::lock_guard lock(settingsLock_);
   when_.SetDurationSeconds(seconds, avgFrameDuration_);

@@ -63,12 +63,14 @@ class Tdv_Superposer final : public media::TransformFilter {
   void SetShowText(bool on) { showText_ = on; }
   bool ShowText() const { return showText_.load(); }
   void SetWhenMode(TWhenMode mode);
+  TWhenMode WhenMode() const;
   void SetDurationSeconds(int seconds);
   // Outline width in pixels, limited to 0..5, and colour.
   void SetBorderSize(int pixels);
   int BorderSize() const { return borderSize_.load(); }
   void SetBorderColor(const QColor& color);
   void SetDeinterlace(bool on) { deinterlace_ = on; }
+  bool Deinterlace() const { return deinterlace_.load(); }
   // Line templates (Template1, Template2), date formats and display shift.
   void SetCaptionSettings(const TCaptionSettings& settings);
 

@@ -2,6 +2,7 @@
 // the inlay only where the inlay goes.
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,57 @@ TEST(SnapshotCommand, SavesTheFrameAskedForWithAndWithoutTheInlay) {
       }
     EXPECT_GT(changed, 200);
   }
+}
+
+// Where the inlay changed the plain frame: the box of changed pixels.
+struct Box {
+  int left = kWidth, top = kHeight, right = -1, bottom = -1;
+};
+Box ChangedBox(const QByteArray& plain, const QByteArray& inlaid) {
+  Box box;
+  for (int row = 0; row < kHeight; ++row)
+    for (int x = 0; x < kWidth; ++x) {
+      const qsizetype at = (qsizetype(row) * kWidth + x) * 3;
+      if (plain.mid(at, 3) == inlaid.mid(at, 3)) continue;
+      box = {std::min(box.left, x), std::min(box.top, row), std::max(box.right, x), std::max(box.bottom, row)};
+    }
+  return box;
+}
+
+// As the burn-in, the snapshot draws no outline whatever the stored setting;
+// the --inlay-* options change the inlay for the run.
+TEST(SnapshotCommand, IgnoresTheStoredOutlineAndTakesTheInlayOptions) {
+  QTemporaryDir dir;
+  const QString clip = ClipPath("type2_pal.avi");
+  const auto shot = [&](const QString& name, const QStringList& options) {
+    const QString out = dir.filePath(name);
+    const ProcessResult r = RunProgram(CliPath(), QStringList{"--snapshot", "3", out, clip} + options);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return Pixels(out);
+  };
+  const QByteArray plain = shot("plain.png", {"--no-inlay"});
+  const QByteArray stored5 = shot("stored5.png", {"--set", "BorderSize=5"});
+  EXPECT_TRUE(stored5 == shot("none.png", {"--inlay-border", "0"}));
+  const Box thin = ChangedBox(plain, stored5);
+  const Box outlined = ChangedBox(plain, shot("outlined.png", {"--inlay-border", "3"}));
+  EXPECT_LE(outlined.left, thin.left - 2);
+  EXPECT_GE(outlined.bottom, thin.bottom + 2);
+
+  const Box moved = ChangedBox(plain, shot("moved.png", {"--inlay-x", "100", "--inlay-y", "150", "--inlay-align", "1",
+                                                         "--inlay-what", "timecode", "--inlay-size", "auto"}));
+  ASSERT_GE(moved.right, 0);
+  EXPECT_LT(moved.right, kWidth / 3);
+  EXPECT_LT(moved.bottom, kHeight / 3);
+
+  for (const QStringList& bad : {QStringList{"--inlay-what", "date"}, QStringList{"--inlay-x", "1001"},
+                                 QStringList{"--inlay-align", "4"}, QStringList{"--inlay-size", "0"},
+                                 QStringList{"--inlay-border", "6"}, QStringList{"--inlay-font", " "}}) {
+    const ProcessResult r =
+        RunProgram(CliPath(), QStringList{"--snapshot", "3", dir.filePath("bad.png"), clip} + bad);
+    EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(bad.first().toUtf8())) << r.err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.png")));
 }
 
 TEST(SnapshotCommand, RefusesFramesPastTheEndAndBadNumbers) {

@@ -1,6 +1,7 @@
 // The inlay: where the lines go, the "auto" size, the line templates, and
 // what drawing changes in a picture (only the text's box), when, and in
 // which rows of a bottom-up buffer.
+#include "filters/BurnInInlay.h"
 #include "filters/FilterIdentity.h"
 #include "filters/Tdv_Superposer.h"
 #include "media/AviFichier.h"
@@ -238,6 +239,51 @@ TEST(SuperposerDrawingTest, OnlyTheTextsBoxChangesAndTheOutlineWidensIt) {
       EXPECT_GE(box.right, plain.right + 4);
       EXPECT_LE(box.top, plain.top - 4);
     }
+  }
+}
+
+// The burn-in takes the anchor, the alignment, the font and the lines of the
+// settings; the preview's outline, "when" and deinterlacing never reach it.
+TEST(SuperposerDrawingTest, TheBurnInDrawsWithoutThePreviewsOutline) {
+  TInlaySettings settings;
+  settings.What = TWhatToInlay::Personalized;
+  settings.Perso1 = QStringLiteral("Summer 1999");
+  settings.Perso2 = QStringLiteral("Lake");
+  settings.Font = {QStringLiteral("Arial"), -14, Qt::yellow, true, false, false};
+  settings.IncrustX = 400;
+  settings.IncrustY = 800;
+  settings.Alignment = 3;
+  settings.BorderSize = 5;
+  settings.WhenIncrust = 2;
+  settings.Deinterlace = true;
+
+  QByteArray burnt;
+  for (const bool previewFirst : {true, false}) {
+    SCOPED_TRACE(previewFirst);
+    OverlayChain c;
+    if (previewFirst) {  // the overlay as the preview last set it
+      c.overlay->SetBorderSize(5);
+      c.overlay->SetWhenMode(TWhenMode::EachScene);
+      c.overlay->SetDeinterlace(true);
+      c.overlay->SetShowText(false);
+    }
+    ApplyBurnInInlay(*c.overlay, settings, 0, nullptr);
+    EXPECT_EQ(c.overlay->BorderSize(), 0);
+    EXPECT_EQ(c.overlay->WhenMode(), TWhenMode::Permanently);
+    EXPECT_FALSE(c.overlay->Deinterlace());
+    EXPECT_TRUE(c.overlay->ShowText());
+    EXPECT_EQ(c.overlay->Alignment(), 3);
+    EXPECT_EQ(c.overlay->PosX(), 400);
+    EXPECT_EQ(c.overlay->PosY(), 800);
+    EXPECT_EQ(c.overlay->Font(), settings.Font);
+    ASSERT_TRUE(c.Connect());
+    ASSERT_EQ(c.g.Run(), S_OK);
+    ASSERT_EQ(c.Push(), S_OK);
+    ASSERT_EQ(c.g.Stop(), S_OK);
+    ASSERT_EQ(c.sink->pictures.size(), 1u);
+    EXPECT_FALSE(Changes(c.sink->pictures[0]).Empty());
+    if (previewFirst) burnt = c.sink->pictures[0];
+    else EXPECT_TRUE(c.sink->pictures[0] == burnt);
   }
 }
 
