@@ -93,6 +93,23 @@ TEST(DeinterlacePictureTest, GreenDifferenceThresholdLiesBetween22And23) {
   }
 }
 
+// source -> deinterlacer -> recording sink, connected.
+struct DeinterChain {
+  DeinterChain(const MediaType& type, std::int32_t bufferSize)
+      : source(std::make_shared<media::test::PushSource>(type, bufferSize)) {
+    g.AddFilter(source, QStringLiteral("source"));
+    g.AddFilter(deinter, QStringLiteral("dv_Deinter"));
+    g.AddFilter(sink, QStringLiteral("sink"));
+    connected = g.ConnectDirect(source->Output(), deinter->Input()) == S_OK &&
+                g.ConnectDirect(deinter->Output(), sink->Input()) == S_OK;
+  }
+  Graph g;
+  std::shared_ptr<media::test::PushSource> source;
+  std::shared_ptr<Tdv_deinter> deinter = std::make_shared<Tdv_deinter>();
+  std::shared_ptr<media::test::RecordingSink> sink = std::make_shared<media::test::RecordingSink>();
+  bool connected = false;
+};
+
 // The stage finds the rows of the sample from the bottom up and pads them
 // to 4 bytes: a 5-pixel-wide picture has 16-byte rows.
 TEST(DeinterTest, WorksOnBottomUpPaddedRowsOfTheSample) {
@@ -101,15 +118,10 @@ TEST(DeinterTest, WorksOnBottomUpPaddedRowsOfTheSample) {
   ASSERT_EQ(Dib24RowBytes(kW), kRow);
   const MediaType rgb = RgbVideoType(MEDIASUBTYPE_RGB24, kW, kH, 400000);
 
-  Graph g;
-  auto source = std::make_shared<media::test::PushSource>(rgb, std::int32_t(kRow * kH));
-  auto deinter = std::make_shared<Tdv_deinter>();
-  auto sink = std::make_shared<media::test::RecordingSink>();
-  g.AddFilter(source, QStringLiteral("source"));
-  g.AddFilter(deinter, QStringLiteral("dv_Deinter"));
-  g.AddFilter(sink, QStringLiteral("sink"));
-  ASSERT_EQ(g.ConnectDirect(source->Output(), deinter->Input()), S_OK);
-  ASSERT_EQ(g.ConnectDirect(deinter->Output(), sink->Input()), S_OK);
+  DeinterChain c(rgb, std::int32_t(kRow * kH));
+  ASSERT_TRUE(c.connected);
+  Graph& g = c.g;
+  Tdv_deinter* deinter = c.deinter.get();
   ASSERT_EQ(g.Pause(), S_OK);
   EXPECT_EQ(deinter->Width(), kW);
   EXPECT_EQ(deinter->Height(), kH);
@@ -140,15 +152,12 @@ TEST(DeinterTest, WorksOnBottomUpPaddedRowsOfTheSample) {
 TEST(DeinterTest, AReadOnlyPictureIsDeinterlacedInACopy) {
   constexpr int kW = 4, kH = 6;
   const std::int32_t size = Dib24RowBytes(kW) * kH;
-  Graph g;
-  auto source = std::make_shared<media::test::PushSource>(RgbVideoType(MEDIASUBTYPE_RGB24, kW, kH, 400000), size);
-  auto deinter = std::make_shared<Tdv_deinter>();
-  auto sink = std::make_shared<media::test::RecordingSink>();
-  g.AddFilter(source, QStringLiteral("source"));
-  g.AddFilter(deinter, QStringLiteral("dv_Deinter"));
-  g.AddFilter(sink, QStringLiteral("sink"));
-  ASSERT_EQ(g.ConnectDirect(source->Output(), deinter->Input()), S_OK);
-  ASSERT_EQ(g.ConnectDirect(deinter->Output(), sink->Input()), S_OK);
+  DeinterChain c(RgbVideoType(MEDIASUBTYPE_RGB24, kW, kH, 400000), size);
+  ASSERT_TRUE(c.connected);
+  Graph& g = c.g;
+  Tdv_deinter* deinter = c.deinter.get();
+  media::test::PushSource* source = c.source.get();
+  media::test::RecordingSink* sink = c.sink.get();
   ASSERT_FALSE(deinter->ModifiesData());
   ASSERT_EQ(g.Pause(), S_OK);
 
@@ -175,15 +184,12 @@ TEST(DeinterTest, WithoutAFormatBlockPicturesPassUnchanged) {
   bare.majorType = MEDIATYPE_Video;
   bare.subtype = MEDIASUBTYPE_RGB24;
   bare.formatType = FORMAT_None;
-  Graph g;
-  auto source = std::make_shared<media::test::PushSource>(bare, 64);
-  auto deinter = std::make_shared<Tdv_deinter>();
-  auto sink = std::make_shared<media::test::RecordingSink>();
-  g.AddFilter(source, QStringLiteral("source"));
-  g.AddFilter(deinter, QStringLiteral("dv_Deinter"));
-  g.AddFilter(sink, QStringLiteral("sink"));
-  ASSERT_EQ(g.ConnectDirect(source->Output(), deinter->Input()), S_OK);
-  ASSERT_EQ(g.ConnectDirect(deinter->Output(), sink->Input()), S_OK);
+  DeinterChain c(bare, 64);
+  ASSERT_TRUE(c.connected);
+  Graph& g = c.g;
+  Tdv_deinter* deinter = c.deinter.get();
+  media::test::PushSource* source = c.source.get();
+  media::test::RecordingSink* sink = c.sink.get();
   ASSERT_EQ(deinter->StartStreaming(), S_FALSE);
   ASSERT_EQ(g.Pause(), S_OK);
   EXPECT_EQ(deinter->Width(), 0);
