@@ -1,11 +1,8 @@
 #include "media/AudioConverter.h"
 
-#include <algorithm>
+#include "media/FfmpegLibs.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
+#include <algorithm>
 
 namespace tavrin::media {
 namespace {
@@ -34,7 +31,7 @@ std::optional<AVSampleFormat> SampleFormat(const MediaType& type) {
 
 AudioConverter::AudioConverter() : TransformFilter(QStringLiteral("Input"), QStringLiteral("Output")) {}
 
-AudioConverter::~AudioConverter() { swr_free(&swr_); }
+AudioConverter::~AudioConverter() { if (swr_) Ff().swr_free(&swr_); }
 
 HRESULT AudioConverter::SetFormat(const MediaType& type) {
   if (State() != FilterState::Stopped) return VFW_E_NOT_STOPPED;
@@ -95,16 +92,16 @@ HRESULT AudioConverter::StartStreaming() {
   const MediaType& outType = Output()->ConnectionType();
   const avi::WaveFormatEx in = *inType.WaveFormat(), out = *outType.WaveFormat();
   AVChannelLayout inLayout, outLayout;
-  av_channel_layout_default(&inLayout, in.channels);
-  av_channel_layout_default(&outLayout, out.channels);
-  swr_free(&swr_);
-  int err = swr_alloc_set_opts2(&swr_, &outLayout, *SampleFormat(outType), int(out.samplesPerSec), &inLayout,
+  Ff().av_channel_layout_default(&inLayout, in.channels);
+  Ff().av_channel_layout_default(&outLayout, out.channels);
+  if (swr_) Ff().swr_free(&swr_);
+  int err = Ff().swr_alloc_set_opts2(&swr_, &outLayout, *SampleFormat(outType), int(out.samplesPerSec), &inLayout,
                                 *SampleFormat(inType), int(in.samplesPerSec), 0, nullptr);
-  av_channel_layout_uninit(&inLayout);
-  av_channel_layout_uninit(&outLayout);
-  if (err >= 0) err = swr_init(swr_);
+  Ff().av_channel_layout_uninit(&inLayout);
+  Ff().av_channel_layout_uninit(&outLayout);
+  if (err >= 0) err = Ff().swr_init(swr_);
   if (err < 0) {
-    swr_free(&swr_);
+    Ff().swr_free(&swr_);
     return E_FAIL;
   }
   inBlock_ = in.blockAlign;
@@ -114,14 +111,14 @@ HRESULT AudioConverter::StartStreaming() {
 }
 
 HRESULT AudioConverter::StopStreaming() {
-  swr_free(&swr_);
+  if (swr_) Ff().swr_free(&swr_);
   return S_OK;
 }
 
 HRESULT AudioConverter::Transform(MediaSample& in, MediaSample& out) {
   const std::uint8_t* src = in.GetPointer();
   std::uint8_t* dst = out.GetPointer();
-  const int got = swr_convert(swr_, &dst, out.GetSize() / outBlock_, &src, in.GetActualDataLength() / inBlock_);
+  const int got = Ff().swr_convert(swr_, &dst, out.GetSize() / outBlock_, &src, in.GetActualDataLength() / inBlock_);
   if (got < 0) return E_FAIL;
   out.SetActualDataLength(got * outBlock_);
   const std::int64_t mediaStop = outSamples_ + got;
@@ -138,7 +135,7 @@ HRESULT AudioConverter::PinEndOfStream(InputPin& pin) {
       SampleRef out;
       if (Succeeded(Output()->GetDeliveryBuffer(&out))) {
         std::uint8_t* dst = out->GetPointer();
-        const int got = swr_convert(swr_, &dst, out->GetSize() / outBlock_, nullptr, 0);
+        const int got = Ff().swr_convert(swr_, &dst, out->GetSize() / outBlock_, nullptr, 0);
         if (got > 0) {
           out->SetActualDataLength(got * outBlock_);
           const std::int64_t mediaStop = outSamples_ + got;

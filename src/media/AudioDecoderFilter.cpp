@@ -1,14 +1,9 @@
 #include "media/AudioDecoderFilter.h"
 
+#include "media/FfmpegLibs.h"
 #include "media/RiffCodecs.h"
 
 #include <algorithm>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
 
 namespace tavrin::media {
 namespace {
@@ -30,11 +25,11 @@ int CodecOf(const MediaType& type) {
 
 AudioDecoderFilter::AudioDecoderFilter() = default;
 
-AudioDecoderFilter::~AudioDecoderFilter() { swr_free(&swr_); }
+AudioDecoderFilter::~AudioDecoderFilter() { if (swr_) Ff().swr_free(&swr_); }
 
 HRESULT AudioDecoderFilter::CheckInputType(const MediaType& type) {
   const int codec = CodecOf(type);
-  return codec != AV_CODEC_ID_NONE && avcodec_find_decoder(AVCodecID(codec)) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  return codec != AV_CODEC_ID_NONE && Ff().avcodec_find_decoder(AVCodecID(codec)) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 MediaType AudioDecoderFilter::OutputType() const {
@@ -81,7 +76,7 @@ HRESULT AudioDecoderFilter::StartStreaming() {
 
 HRESULT AudioDecoderFilter::StopStreaming() {
   decoder_.Close();
-  swr_free(&swr_);
+  if (swr_) Ff().swr_free(&swr_);
   frame_ = nullptr;
   return S_OK;
 }
@@ -91,17 +86,17 @@ HRESULT AudioDecoderFilter::Transform(MediaSample&, MediaSample& out) {
   // A new resampler only when the decoder's output format changes.
   if (!swr_ || swrFormat_ != frame_->format || swrRate_ != frame_->sample_rate ||
       swrChannels_ != frame_->ch_layout.nb_channels) {
-    swr_free(&swr_);
+    Ff().swr_free(&swr_);
     AVChannelLayout layout, from;
-    av_channel_layout_default(&layout, w.channels);
-    av_channel_layout_default(&from, frame_->ch_layout.nb_channels);
-    int err = swr_alloc_set_opts2(&swr_, &layout, AV_SAMPLE_FMT_S16, int(w.samplesPerSec), &from,
+    Ff().av_channel_layout_default(&layout, w.channels);
+    Ff().av_channel_layout_default(&from, frame_->ch_layout.nb_channels);
+    int err = Ff().swr_alloc_set_opts2(&swr_, &layout, AV_SAMPLE_FMT_S16, int(w.samplesPerSec), &from,
                                   AVSampleFormat(frame_->format), frame_->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
-    av_channel_layout_uninit(&from);
-    if (err >= 0) err = swr_init(swr_);
+    Ff().av_channel_layout_uninit(&layout);
+    Ff().av_channel_layout_uninit(&from);
+    if (err >= 0) err = Ff().swr_init(swr_);
     if (err < 0) {
-      swr_free(&swr_);
+      Ff().swr_free(&swr_);
       return E_FAIL;
     }
     swrFormat_ = frame_->format;
@@ -109,7 +104,7 @@ HRESULT AudioDecoderFilter::Transform(MediaSample&, MediaSample& out) {
     swrChannels_ = frame_->ch_layout.nb_channels;
   }
   std::uint8_t* dst = out.GetPointer();
-  const int got = swr_convert(swr_, &dst, out.GetSize() / w.blockAlign, const_cast<const std::uint8_t**>(frame_->extended_data),
+  const int got = Ff().swr_convert(swr_, &dst, out.GetSize() / w.blockAlign, const_cast<const std::uint8_t**>(frame_->extended_data),
                               frame_->nb_samples);
   if (got < 0) return E_FAIL;
   out.SetActualDataLength(got * w.blockAlign);

@@ -1,10 +1,8 @@
 #include "media/CodecDecoder.h"
 
-#include <cstring>
+#include "media/FfmpegLibs.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include <cstring>
 
 namespace tavrin::media {
 
@@ -13,9 +11,11 @@ CodecDecoder::CodecDecoder() = default;
 CodecDecoder::~CodecDecoder() { Close(); }
 
 void CodecDecoder::Close() {
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
-  avcodec_free_context(&context_);
+  // Nothing to free: an object never opened does not load the libraries.
+  if (!frame_ && !packet_ && !context_) return;
+  Ff().av_frame_free(&frame_);
+  Ff().av_packet_free(&packet_);
+  Ff().avcodec_free_context(&context_);
 }
 
 bool CodecDecoder::OpenVideo(int codecId, int width, int height, std::span<const std::uint8_t> extradata, int threads) {
@@ -29,7 +29,7 @@ bool CodecDecoder::OpenAudio(int codecId, int sampleRate, int channels, int bloc
                              std::span<const std::uint8_t> extradata) {
   return Open(codecId, extradata, 1, [&](AVCodecContext* c) {
     c->sample_rate = sampleRate;
-    av_channel_layout_default(&c->ch_layout, channels);
+    Ff().av_channel_layout_default(&c->ch_layout, channels);
     c->block_align = blockAlign;
     c->bit_rate = bitRate;
   });
@@ -38,11 +38,11 @@ bool CodecDecoder::OpenAudio(int codecId, int sampleRate, int channels, int bloc
 bool CodecDecoder::Open(int codecId, std::span<const std::uint8_t> extradata, int threads,
                         const std::function<void(AVCodecContext*)>& setup) {
   Close();
-  const AVCodec* codec = avcodec_find_decoder(AVCodecID(codecId));
+  const AVCodec* codec = Ff().avcodec_find_decoder(AVCodecID(codecId));
   if (!codec) return false;
-  context_ = avcodec_alloc_context3(codec);
-  packet_ = av_packet_alloc();
-  frame_ = av_frame_alloc();
+  context_ = Ff().avcodec_alloc_context3(codec);
+  packet_ = Ff().av_packet_alloc();
+  frame_ = Ff().av_frame_alloc();
   if (!context_ || !packet_ || !frame_) {
     Close();
     return false;
@@ -52,7 +52,7 @@ bool CodecDecoder::Open(int codecId, std::span<const std::uint8_t> extradata, in
   // Slice threads add no delay: a picture still comes for its own packet.
   context_->thread_type = FF_THREAD_SLICE;
   if (!extradata.empty()) {
-    context_->extradata = static_cast<std::uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    context_->extradata = static_cast<std::uint8_t*>(Ff().av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!context_->extradata) {
       Close();
       return false;
@@ -60,7 +60,7 @@ bool CodecDecoder::Open(int codecId, std::span<const std::uint8_t> extradata, in
     std::memcpy(context_->extradata, extradata.data(), extradata.size());
     context_->extradata_size = int(extradata.size());
   }
-  if (avcodec_open2(context_, codec, nullptr) < 0) {
+  if (Ff().avcodec_open2(context_, codec, nullptr) < 0) {
     Close();
     return false;
   }
@@ -78,23 +78,23 @@ bool CodecDecoder::Send(std::span<const std::uint8_t> packet, std::int64_t time)
   packet_->data = buffer_.data();
   packet_->size = int(packet.size());
   packet_->pts = time;
-  const int sent = avcodec_send_packet(context_, packet_);
+  const int sent = Ff().avcodec_send_packet(context_, packet_);
   packet_->data = nullptr;
   packet_->size = 0;
   return sent >= 0;
 }
 
 void CodecDecoder::SendEnd() {
-  if (context_) avcodec_send_packet(context_, nullptr);
+  if (context_) Ff().avcodec_send_packet(context_, nullptr);
 }
 
 const AVFrame* CodecDecoder::Receive() {
   if (!context_) return nullptr;
-  return avcodec_receive_frame(context_, frame_) == 0 ? frame_ : nullptr;
+  return Ff().avcodec_receive_frame(context_, frame_) == 0 ? frame_ : nullptr;
 }
 
 void CodecDecoder::Flush() {
-  if (context_) avcodec_flush_buffers(context_);
+  if (context_) Ff().avcodec_flush_buffers(context_);
 }
 
 const AVFrame* CodecDecoder::DecodeOne(std::span<const std::uint8_t> packet) {

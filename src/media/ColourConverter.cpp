@@ -1,18 +1,15 @@
 #include "media/ColourConverter.h"
 
+#include "media/FfmpegLibs.h"
 #include "media/PictureFormat.h"
 
 #include <algorithm>
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
 
 namespace tavrin::media {
 
 ColourConverter::ColourConverter() : TransformFilter(QStringLiteral("Input"), QStringLiteral("XForm Out")) {}
 
-ColourConverter::~ColourConverter() { sws_freeContext(scaler_); }
+ColourConverter::~ColourConverter() { if (scaler_) Ff().sws_freeContext(scaler_); }
 
 HRESULT ColourConverter::CheckInputType(const MediaType& type) {
   return PictureFormatOf(type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
@@ -49,7 +46,7 @@ HRESULT ColourConverter::Transform(MediaSample& in, MediaSample& out) {
   const PictureFormat to = *PictureFormatOf(Output()->ConnectionType());
   if (in.GetActualDataLength() < from.bytes) return S_FALSE;  // a short picture is dropped
   if (out.GetSize() < to.bytes) return E_FAIL;
-  scaler_ = sws_getCachedContext(scaler_, from.width, from.height, AVPixelFormat(from.pixelFormat), to.width, to.height,
+  scaler_ = Ff().sws_getCachedContext(scaler_, from.width, from.height, AVPixelFormat(from.pixelFormat), to.width, to.height,
                                  AVPixelFormat(to.pixelFormat), SWS_POINT, nullptr, nullptr, nullptr);
   if (!scaler_) return E_FAIL;
   std::uint8_t* src[4];
@@ -57,7 +54,7 @@ HRESULT ColourConverter::Transform(MediaSample& in, MediaSample& out) {
   int srcStrides[4], dstStrides[4];
   PicturePlanes(from, in.GetPointer(), src, srcStrides);
   PicturePlanes(to, out.GetPointer(), dst, dstStrides);
-  if (sws_scale(scaler_, src, srcStrides, 0, from.height, dst, dstStrides) != to.height) return E_FAIL;
+  if (Ff().sws_scale(scaler_, src, srcStrides, 0, from.height, dst, dstStrides) != to.height) return E_FAIL;
   out.SetActualDataLength(to.bytes);
   return S_OK;
 }

@@ -1,19 +1,15 @@
 #include "media/DvEncoderFilter.h"
 
+#include "media/FfmpegLibs.h"
 #include "media/PictureFormat.h"
 
 #include <algorithm>
-
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
 
 namespace tavrin::media {
 
 DvEncoderFilter::DvEncoderFilter() = default;
 
-DvEncoderFilter::~DvEncoderFilter() { sws_freeContext(scaler_); }
+DvEncoderFilter::~DvEncoderFilter() { if (scaler_) Ff().sws_freeContext(scaler_); }
 
 HRESULT DvEncoderFilter::SetFormatResolution(int videoFormat, int dvFormat, int resolution, bool dvFormatBlock) {
   if ((videoFormat != DVENCODERVIDEOFORMAT_NTSC && videoFormat != DVENCODERVIDEOFORMAT_PAL) ||
@@ -60,14 +56,14 @@ HRESULT DvEncoderFilter::Transform(MediaSample& in, MediaSample& out) {
   const PictureFormat f = *PictureFormatOf(Input()->ConnectionType());
   if (in.GetActualDataLength() < f.bytes) return S_FALSE;  // a short picture cannot be encoded
   AVFrame* picture = encoder_.Picture();
-  if (av_frame_make_writable(picture) < 0) return E_FAIL;
-  scaler_ = sws_getCachedContext(scaler_, f.width, f.height, AVPixelFormat(f.pixelFormat), picture->width,
+  if (Ff().av_frame_make_writable(picture) < 0) return E_FAIL;
+  scaler_ = Ff().sws_getCachedContext(scaler_, f.width, f.height, AVPixelFormat(f.pixelFormat), picture->width,
                                  picture->height, AVPixelFormat(picture->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!scaler_) return E_FAIL;
   std::uint8_t* planes[4];
   int strides[4];
   PicturePlanes(f, in.GetPointer(), planes, strides);
-  if (sws_scale(scaler_, planes, strides, 0, f.height, picture->data, picture->linesize) != picture->height) return E_FAIL;
+  if (Ff().sws_scale(scaler_, planes, strides, 0, f.height, picture->data, picture->linesize) != picture->height) return E_FAIL;
   const std::size_t frameSize = DvSystemFacts(system_).frameSize;
   if (out.GetSize() < std::int32_t(frameSize)) return E_FAIL;
   if (encoder_.Encode({out.GetPointer(), frameSize}) != 0) return E_FAIL;

@@ -1,14 +1,10 @@
 #include "media/VideoDecoderFilter.h"
 
+#include "media/FfmpegLibs.h"
 #include "media/PictureFormat.h"
 #include "media/RiffCodecs.h"
 
 #include <algorithm>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
 
 namespace tavrin::media {
 namespace {
@@ -33,7 +29,7 @@ int CodecOf(const MediaType& type) {
 
 VideoDecoderFilter::VideoDecoderFilter() = default;
 
-VideoDecoderFilter::~VideoDecoderFilter() { sws_freeContext(scaler_); }
+VideoDecoderFilter::~VideoDecoderFilter() { if (scaler_) Ff().sws_freeContext(scaler_); }
 
 HRESULT VideoDecoderFilter::SetDisplay(int resolution) {
   if (resolution < DVRESOLUTION_FULL || resolution > DVRESOLUTION_DC) return E_INVALIDARG;
@@ -43,7 +39,7 @@ HRESULT VideoDecoderFilter::SetDisplay(int resolution) {
 }
 
 HRESULT VideoDecoderFilter::CheckInputType(const MediaType& type) {
-  return CodecOf(type) != AV_CODEC_ID_NONE && avcodec_find_decoder(AVCodecID(CodecOf(type))) ? S_OK
+  return CodecOf(type) != AV_CODEC_ID_NONE && Ff().avcodec_find_decoder(AVCodecID(CodecOf(type))) ? S_OK
                                                                                                  : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
@@ -101,13 +97,13 @@ HRESULT VideoDecoderFilter::StopStreaming() {
 
 HRESULT VideoDecoderFilter::Transform(MediaSample&, MediaSample& out) {
   const PictureFormat f = *PictureFormatOf(Output()->ConnectionType());
-  scaler_ = sws_getCachedContext(scaler_, picture_->width, picture_->height, AVPixelFormat(picture_->format), f.width,
+  scaler_ = Ff().sws_getCachedContext(scaler_, picture_->width, picture_->height, AVPixelFormat(picture_->format), f.width,
                                  f.height, AVPixelFormat(f.pixelFormat), SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!scaler_ || out.GetSize() < f.bytes) return E_FAIL;
   std::uint8_t* planes[4];
   int strides[4];
   PicturePlanes(f, out.GetPointer(), planes, strides);
-  if (sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, planes, strides) != f.height)
+  if (Ff().sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, planes, strides) != f.height)
     return E_FAIL;
   out.SetActualDataLength(f.bytes);
   out.SetSyncPoint(true);

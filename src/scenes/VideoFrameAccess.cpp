@@ -3,15 +3,11 @@
 #include "base/IoError.h"
 #include "media/AviReader.h"
 #include "media/CodecDecoder.h"
+#include "media/FfmpegLibs.h"
 
 #include <QImage>
 #include <algorithm>
 #include <span>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
 
 namespace tavrin {
 namespace {
@@ -31,7 +27,7 @@ struct VideoFrameAccess::Decoder {
   SwsContext* scaler = nullptr;
 
   Decoder() { codec.OpenVideo(AV_CODEC_ID_DVVIDEO, 0, 0, {}, 1); }
-  ~Decoder() { sws_freeContext(scaler); }
+  ~Decoder() { if (scaler) media::Ff().sws_freeContext(scaler); }
   bool Ready() const { return codec.IsOpen(); }
 };
 
@@ -108,13 +104,13 @@ QSize VideoFrameAccess::PictureSize() {
 bool VideoFrameAccess::GrabPicture(QImage& target) {
   if (target.isNull() || target.format() != QImage::Format_RGB888 || !Decode()) return false;
   const AVFrame* frame = decoder_->frame;
-  decoder_->scaler = sws_getCachedContext(decoder_->scaler, frame->width, frame->height,
+  decoder_->scaler = media::Ff().sws_getCachedContext(decoder_->scaler, frame->width, frame->height,
                                           AVPixelFormat(frame->format), target.width(), target.height(),
                                           AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr);
   if (!decoder_->scaler) return false;
   std::uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
-  return sws_scale(decoder_->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+  return media::Ff().sws_scale(decoder_->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
 }
 
 }  // namespace tavrin

@@ -1,0 +1,59 @@
+#pragma once
+// FFmpeg's codec, scaling and resampling libraries, opened the first time a
+// stage needs one of their functions instead of at every start of the
+// programs: with them come a hundred further libraries (every codec FFmpeg
+// was built with), which cost a command that only reads DV frames most of
+// its start-up time.
+//
+// Call them as Ff().avcodec_open2(...). When the libraries cannot be opened,
+// every function fails as FFmpeg reports a failure (null, or AVERROR(ENOSYS)
+// for a result code) and does nothing else, so callers need no path of
+// their own for it.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tavrin::media {
+
+#define TAVRIN_FFMPEG_FUNCTIONS(X)                                                                      \
+  X(avutil, av_channel_layout_default)                                                                 \
+  X(avutil, av_channel_layout_uninit)                                                                  \
+  X(avutil, av_frame_alloc)                                                                            \
+  X(avutil, av_frame_free)                                                                             \
+  X(avutil, av_frame_get_buffer)                                                                       \
+  X(avutil, av_frame_make_writable)                                                                    \
+  X(avutil, av_mallocz)                                                                                \
+  X(avcodec, av_packet_alloc)                                                                          \
+  X(avcodec, av_packet_free)                                                                           \
+  X(avcodec, av_packet_unref)                                                                          \
+  X(avcodec, avcodec_alloc_context3)                                                                   \
+  X(avcodec, avcodec_find_decoder)                                                                     \
+  X(avcodec, avcodec_find_encoder)                                                                     \
+  X(avcodec, avcodec_flush_buffers)                                                                    \
+  X(avcodec, avcodec_free_context)                                                                     \
+  X(avcodec, avcodec_open2)                                                                            \
+  X(avcodec, avcodec_receive_frame)                                                                    \
+  X(avcodec, avcodec_receive_packet)                                                                   \
+  X(avcodec, avcodec_send_frame)                                                                       \
+  X(avcodec, avcodec_send_packet)                                                                      \
+  X(swresample, swr_alloc_set_opts2)                                                                   \
+  X(swresample, swr_convert)                                                                           \
+  X(swresample, swr_free)                                                                              \
+  X(swresample, swr_init)                                                                              \
+  X(swscale, sws_freeContext)                                                                          \
+  X(swscale, sws_getCachedContext)                                                                     \
+  X(swscale, sws_scale)
+
+struct FfmpegLibs {
+#define TAVRIN_FFMPEG_POINTER(lib, name) decltype(&::name) name;
+  TAVRIN_FFMPEG_FUNCTIONS(TAVRIN_FFMPEG_POINTER)
+#undef TAVRIN_FFMPEG_POINTER
+};
+
+const FfmpegLibs& Ff();
+
+}  // namespace tavrin::media
