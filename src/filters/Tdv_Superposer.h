@@ -136,8 +136,6 @@ class Tdv_Superposer final : public media::TransformFilter {
 
   // Pictures and work memory, sized at start of streaming.
   std::mutex pictureLock_;
-  int width_ = 0;
-  int height_ = 0;
   bool topDown_ = false;
   QImage workPicture_;
   QImage snapshot_;

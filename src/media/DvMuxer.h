@@ -55,7 +55,6 @@ class DvMuxer final : public Filter {
 
   std::vector<InputPin*> inputs_;  // video, audio 1, audio 2
   OutputPin* output_ = nullptr;
-  DvSystem system_ = DvSystem::System625_50;
   std::vector<QueuedFrame> queue_;  // ring of frames waiting for their sound
   std::size_t queueHead_ = 0, queued_ = 0;
   Sound sound_[2];
