@@ -16,6 +16,7 @@
 #include "filters/Tdv_Superposer.h"
 #include "media/AviFichier.h"
 #include "media/DvSplitter.h"
+#include "media/FfmpegLibs.h"
 #include "media/Graph.h"
 #include "media/RendererBase.h"
 #include "media/VideoDecoderFilter.h"
@@ -180,7 +181,10 @@ int Snapshot(std::int64_t frame, const QString& out, const QString& file, const 
   }
   if (!connected || graph.ConnectDirect(decoder->Output(), overlay->Input()) != S_OK ||
       graph.ConnectDirect(overlay->Output(), grabber->Input()) != S_OK) {
-    PrintErr(QStringLiteral("%1: no DV video that can be decoded").arg(file));
+    QString why = QStringLiteral("%1: no DV video that can be decoded").arg(file);
+    if (const std::string& missing = Ff().missing; !missing.empty())
+      why += QStringLiteral(" (%1)").arg(QString::fromStdString(missing));
+    PrintErr(why);
     return kExitFailed;
   }
   std::int64_t frames = 0;

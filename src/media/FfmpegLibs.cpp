@@ -32,16 +32,24 @@ struct Failing<R (*)(Args...)> {
   }
 };
 
-// The versioned names the libraries were built against; the kept handles
-// are never closed, as the functions live in them.
-void* Open(const char* soname) { return dlopen(soname, RTLD_LAZY | RTLD_LOCAL); }
+// Opens a library by the versioned name it was built against, noting the
+// first failure; the kept handles are never closed, as the functions live
+// in them.
+void* Open(const char* soname, std::string* missing) {
+  void* const lib = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+  if (!lib && missing->empty()) {
+    const char* why = dlerror();
+    *missing = why ? why : soname;
+  }
+  return lib;
+}
 
 FfmpegLibs Load() {
-  void* const avutil = Open("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR));
-  void* const avcodec = Open("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR));
-  void* const swresample = Open("libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR));
-  void* const swscale = Open("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR));
   FfmpegLibs libs;
+  void* const avutil = Open("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), &libs.missing);
+  void* const avcodec = Open("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), &libs.missing);
+  void* const swresample = Open("libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR), &libs.missing);
+  void* const swscale = Open("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR), &libs.missing);
 #define TAVRIN_FFMPEG_RESOLVE(lib, name)                                                        \
   {                                                                                             \
     void* const found = lib ? dlsym(lib, #name) : nullptr;                                      \

@@ -17,6 +17,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <string>
+
 namespace tavrin::media {
 
 #define TAVRIN_FFMPEG_FUNCTIONS(X)                                                                      \
@@ -52,6 +54,8 @@ struct FfmpegLibs {
 #define TAVRIN_FFMPEG_POINTER(lib, name) decltype(&::name) name;
   TAVRIN_FFMPEG_FUNCTIONS(TAVRIN_FFMPEG_POINTER)
 #undef TAVRIN_FFMPEG_POINTER
+  // Why a library could not be opened (the loader's words), or empty.
+  std::string missing;
 };
 
 const FfmpegLibs& Ff();

@@ -34,7 +34,9 @@ TEST(IniStore, NewValuesGoAtTheEndOfTheirSectionBeforeTheNextSectionLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TIniPreferencesMan store(kTwoSections);
-    if (*c.key) ASSERT_TRUE(store.OpenKey(c.key, true));
+    if (*c.key) {
+      ASSERT_TRUE(store.OpenKey(c.key, true));
+    }
     const QString line = c.value;
     ASSERT_TRUE(store.WriteString(line.section('=', 0, 0), line.section('=', 1)));
     EXPECT_EQ(store.Lines(), c.lines);

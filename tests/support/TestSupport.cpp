@@ -43,8 +43,13 @@ QString CopyClip(const QString& name, const QString& folder) {
   return target;
 }
 
-ProcessResult RunProgram(const QString& program, const QStringList& args) {
+ProcessResult RunProgram(const QString& program, const QStringList& args, const QStringList& environment) {
   QProcess p;
+  if (!environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    p.setProcessEnvironment(env);
+  }
   p.start(program, args);
   ProcessResult r;
   if (!p.waitForStarted(30000)) {

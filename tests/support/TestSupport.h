@@ -26,8 +26,9 @@ struct ProcessResult {
   QByteArray out;
   QByteArray err;
 };
-// Runs a program to its end (at most two minutes).
-ProcessResult RunProgram(const QString& program, const QStringList& args);
+// Runs a program to its end (at most two minutes); `environment` holds
+// NAME=VALUE entries set for it on top of the test's own.
+ProcessResult RunProgram(const QString& program, const QStringList& args, const QStringList& environment = {});
 
 // The built headless front end.
 QString CliPath();
