@@ -97,11 +97,7 @@ TEST(DeinterlacePictureTest, GreenDifferenceThresholdLiesBetween22And23) {
 struct DeinterChain {
   DeinterChain(const MediaType& type, std::int32_t bufferSize)
       : source(std::make_shared<media::test::PushSource>(type, bufferSize)) {
-    g.AddFilter(source, QStringLiteral("source"));
-    g.AddFilter(deinter, QStringLiteral("dv_Deinter"));
-    g.AddFilter(sink, QStringLiteral("sink"));
-    connected = g.ConnectDirect(source->Output(), deinter->Input()) == S_OK &&
-                g.ConnectDirect(deinter->Output(), sink->Input()) == S_OK;
+    connected = media::test::AddChain(g, source, deinter, sink);
   }
   Graph g;
   std::shared_ptr<media::test::PushSource> source;

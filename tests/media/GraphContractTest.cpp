@@ -158,11 +158,7 @@ TEST(GraphContractTest, AReadOnlySampleIsCopiedBeforeAStageWritesIntoIt) {
   auto source = std::make_shared<PushSource>(DvVideoType(DvSystem::System625_50, std::nullopt), 144000);
   auto probe = std::make_shared<DvProbeFilter>();
   auto sink = std::make_shared<RecordingSink>();
-  g.AddFilter(source, QStringLiteral("source"));
-  g.AddFilter(probe, QStringLiteral("probe"));
-  g.AddFilter(sink, QStringLiteral("sink"));
-  ASSERT_EQ(g.ConnectDirect(source->Output(), probe->Input()), S_OK);
-  ASSERT_EQ(g.ConnectDirect(probe->Output(), sink->Input()), S_OK);
+  ASSERT_TRUE(AddChain(g, source, probe, sink));
   ASSERT_EQ(g.Pause(), S_OK);
   const std::uint8_t* pushed = nullptr;
   for (const bool readOnly : {false, true}) {
@@ -207,11 +203,7 @@ TEST(GraphContractTest, ACopyFilterCarriesTimesAndFlagsAndPassesStreamControlBy)
   auto source = std::make_shared<PushSource>(rgb, 32 * 3 * 16);
   auto copy = std::make_shared<RgbCopyFilter>();
   auto sink = std::make_shared<RecordingSink>();
-  g.AddFilter(source, QStringLiteral("source"));
-  g.AddFilter(copy, QStringLiteral("copy"));
-  g.AddFilter(sink, QStringLiteral("sink"));
-  ASSERT_EQ(g.ConnectDirect(source->Output(), copy->Input()), S_OK);
-  ASSERT_EQ(g.ConnectDirect(copy->Output(), sink->Input()), S_OK);
+  ASSERT_TRUE(AddChain(g, source, copy, sink));
   ASSERT_EQ(g.Pause(), S_OK);
   EXPECT_EQ(source->Push([](MediaSample& s) {
               const std::int64_t start = 400000, stop = 800000, mediaStart = 1, mediaStop = 2;

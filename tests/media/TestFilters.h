@@ -207,4 +207,16 @@ class PushSource final : public Filter {
   std::int32_t bufferSize_;
 };
 
+// Adds source -> filter -> sink to `g` and connects them; false when a
+// connection fails.
+template <class Source, class Stage, class Sink>
+bool AddChain(Graph& g, const std::shared_ptr<Source>& source, const std::shared_ptr<Stage>& filter,
+              const std::shared_ptr<Sink>& sink) {
+  g.AddFilter(source, QStringLiteral("source"));
+  g.AddFilter(filter, QStringLiteral("filter"));
+  g.AddFilter(sink, QStringLiteral("sink"));
+  return g.ConnectDirect(source->Output(), filter->Input()) == S_OK &&
+         g.ConnectDirect(filter->Output(), sink->Input()) == S_OK;
+}
+
 }  // namespace tavrin::media::test
