@@ -21,10 +21,7 @@ runs=${3:-3}
 cli=$build/src/cli/tavrin-cli
 dvgen=$build/tools/dvgen/tavrin-dvgen
 
-cmake --build "$build" --target tavrin-cli tavrin-dvgen >/dev/null
-if grep -q '^TAVRIN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "warning: $build is a sanitizer build; its times say little" >&2
-fi
+build_targets "$build" tavrin-cli tavrin-dvgen
 command -v ffprobe >/dev/null || { echo "ffprobe is not installed" >&2; exit 1; }
 
 work=$build/bench-frames

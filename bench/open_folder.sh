@@ -24,10 +24,7 @@ runs=${3:-5}
 cli=$build/src/cli/tavrin-cli
 dvgen=$build/tools/dvgen/tavrin-dvgen
 
-cmake --build "$build" --target tavrin-cli tavrin-dvgen >/dev/null
-if grep -q '^TAVRIN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "warning: $build is a sanitizer build; its times say little" >&2
-fi
+build_targets "$build" tavrin-cli tavrin-dvgen
 for tool in mediainfo ffprobe; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done

@@ -21,10 +21,7 @@ runs=${3:-5}
 threads=${4:-1}
 ours=$build/bench/pipeline_codec
 
-cmake --build "$build" --target pipeline_codec >/dev/null
-if grep -q '^TAVRIN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "warning: $build is a sanitizer build; its times say little" >&2
-fi
+build_targets "$build" pipeline_codec
 
 work=$build/bench-pipeline
 mkdir -p "$work"

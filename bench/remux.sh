@@ -20,10 +20,7 @@ frames=${2:-10000}
 runs=${3:-5}
 remux=$build/bench/avi_remux
 
-cmake --build "$build" --target avi_remux >/dev/null
-if grep -q '^TAVRIN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "warning: $build is a sanitizer build; its times say little" >&2
-fi
+build_targets "$build" avi_remux
 
 work=$build/bench-remux
 mkdir -p "$work"

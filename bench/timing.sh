@@ -1,5 +1,19 @@
-# Shared by the bench scripts (sourced): times kept as "NAME MICROSECONDS"
-# lines in "$work/times", which the script empties before its first run.
+# Shared by the bench scripts (sourced): building what they time, and times
+# kept as "NAME MICROSECONDS" lines in "$work/times", which the script
+# empties before its first run.
+
+# Builds TARGET... in the build tree BUILD, warning when it is a sanitizer
+# build, whose times say little.
+build_targets() {
+  local build=$1
+  shift
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$build" "${targets[@]}" >/dev/null
+  if grep -q '^TAVRIN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+    echo "warning: $build is a sanitizer build; its times say little" >&2
+  fi
+}
 
 # Runs one command, output dropped, and appends its time; a failing command
 # shows its errors and ends the bench.
