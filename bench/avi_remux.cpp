@@ -17,14 +17,13 @@
 
 #include "base/IoError.h"
 #include "dv/DvAudio.h"
-#include "media/AviReader.h"
-#include "media/AviWriter.h"
-#include "media/AviWriterDv.h"
+#include "avi/AviReader.h"
+#include "avi/AviWriter.h"
+#include "avi/AviWriterDv.h"
 
 namespace {
 
 using namespace tavrin;
-using namespace tavrin::media;
 
 static_assert(std::endian::native == std::endian::little, "PCM samples are handed over as stored");
 

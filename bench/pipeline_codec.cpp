@@ -14,15 +14,15 @@
 #include <cstring>
 #include <memory>
 
-#include "media/AsyncFileSource.h"
-#include "media/AviMux.h"
-#include "media/AviSplitter.h"
-#include "media/DvEncoderFilter.h"
-#include "media/DvSplitter.h"
-#include "media/FileWriter.h"
+#include "stages/AsyncFileSource.h"
+#include "stages/AviMux.h"
+#include "stages/AviSplitter.h"
+#include "stages/DvEncoderFilter.h"
+#include "stages/DvSplitter.h"
+#include "stages/FileWriter.h"
 #include "media/Graph.h"
-#include "media/NullRenderer.h"
-#include "media/VideoDecoderFilter.h"
+#include "stages/NullRenderer.h"
+#include "stages/VideoDecoderFilter.h"
 
 namespace {
 

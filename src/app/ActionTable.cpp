@@ -12,7 +12,7 @@
 #include "app/TWStringsAction.h"
 #include "app/TWidestringAction.h"
 #include "base/Paths.h"
-#include "scenes/VideoListColumns.h"
+#include "files/VideoListColumns.h"
 
 #include <QDir>
 #include <QKeySequence>

@@ -2,15 +2,13 @@
 
 #include "app/ValueText.h"
 #include "base/IoError.h"
+#include "base/PendingFile.h"
 #include "base/TextFile.h"
 #include "base/TextFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace tavrin {
 namespace {
@@ -177,17 +175,12 @@ bool TIniPreferencesMan::Flush() {
   if (path_.isEmpty() || readOnly_ || !changed_) return true;
   // Written beside the file and then moved over it, so that a failure on
   // the way leaves the previous settings whole.
-  const QString temporary = path_ + QStringLiteral(".tmp");
   try {
-    WriteTextFile(temporary, lines_, TextEncoding::Utf16LE);
+    PendingFile pending(path_);
+    WriteTextFile(pending.TempPath(), lines_, TextEncoding::Utf16LE);
+    pending.Commit();
   } catch (const IoError& e) {
-    QFile::remove(temporary);
     SetError(e.Text());
-    return false;
-  }
-  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0) {
-    QFile::remove(temporary);
-    SetError(IoError(path_, QString::fromLocal8Bit(std::strerror(errno))).Text());
     return false;
   }
   changed_ = false;

@@ -1,12 +1,12 @@
 #include "app/TListFichierMan.h"
 
-#include "app/AbstractFichierListBox.h"
-#include "app/PlayListText.h"
+#include "files/AbstractFichierListBox.h"
+#include "files/PlayListText.h"
 #include "app/TBooleanAction.h"
 #include "app/TNopeAction.h"
 #include "app/TWStringsAction.h"
 #include "app/TWidestringAction.h"
-#include "media/SRFichier.h"
+#include "files/SRFichier.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

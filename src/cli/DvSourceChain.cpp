@@ -1,7 +1,7 @@
 #include "cli/DvSourceChain.h"
 
-#include "media/AsyncFileSource.h"
-#include "media/AviSplitter.h"
+#include "stages/AsyncFileSource.h"
+#include "stages/AviSplitter.h"
 #include "media/Graph.h"
 
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
 #include "cli/OpenedFiles.h"
-#include "media/AviFichier.h"
-#include "scenes/CsvExportMode.h"
-#include "scenes/VideoListColumns.h"
+#include "files/AviFichier.h"
+#include "files/CsvExportMode.h"
+#include "files/VideoListColumns.h"
 
 namespace tavrin::cli {
 namespace {

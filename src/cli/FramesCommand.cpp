@@ -9,7 +9,7 @@
 #include "dv/DvSystem.h"
 #include "filters/Tdv_sceneDetect.h"
 #include "media/Graph.h"
-#include "media/NullRenderer.h"
+#include "stages/NullRenderer.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
 #include "cli/OpenedFiles.h"
-#include "media/AviFichier.h"
-#include "media/FileInfoModel.h"
+#include "files/AviFichier.h"
+#include "files/FileInfoModel.h"
 
 namespace tavrin::cli {
 namespace {

@@ -2,7 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
 #include "cli/OpenedFiles.h"
-#include "media/AviFichier.h"
+#include "files/AviFichier.h"
 
 namespace tavrin::cli {
 

@@ -1,10 +1,10 @@
 #include "cli/OpenedFiles.h"
 
-#include "app/AbstractFichierListBox.h"
-#include "app/FichierList.h"
+#include "files/AbstractFichierListBox.h"
+#include "files/FichierList.h"
 #include "cli/CliArgs.h"
 #include "cli/ConsoleText.h"
-#include "media/AviFichier.h"
+#include "files/AviFichier.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The files the command line names, opened as the window's file list opens
 // what is dropped on it: files, folders with their subfolders, and playlists
 // (".txt"); only ".avi" files are listed, each once, in the list's order.
-#include "media/AbstractListFichier.h"
+#include "files/AbstractListFichier.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "app/AbstractFichierListBox.h"
-#include "app/PlayListText.h"
+#include "files/AbstractFichierListBox.h"
+#include "files/PlayListText.h"
 #include "base/IoError.h"
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"

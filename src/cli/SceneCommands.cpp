@@ -9,13 +9,13 @@
 #include "cli/ConsoleText.h"
 #include "cli/HeadlessActions.h"
 #include "cli/OpenedFiles.h"
-#include "media/AviFichier.h"
-#include "scenes/OfficeConverter.h"
+#include "files/AviFichier.h"
+#include "office/OfficeConverter.h"
 #include "scenes/OfficeSceneExport.h"
 #include "scenes/ReadScnFile.h"
 #include "scenes/SceneDetails.h"
 #include "scenes/VideoFrameAccess.h"
-#include "scenes/VideoSceneContext.h"
+#include "files/VideoSceneContext.h"
 #include "scenes/WriteScnText.h"
 
 #include <QFileInfo>

@@ -14,12 +14,13 @@
 #include "filters/BurnInInlay.h"
 #include "filters/InlaySettings.h"
 #include "filters/Tdv_Superposer.h"
-#include "media/AviFichier.h"
-#include "media/DvSplitter.h"
-#include "media/FfmpegLibs.h"
+#include "files/AviFichier.h"
+#include "files/VideoSceneContext.h"
+#include "stages/DvSplitter.h"
+#include "stages/FfmpegLibs.h"
 #include "media/Graph.h"
 #include "media/RendererBase.h"
-#include "media/VideoDecoderFilter.h"
+#include "stages/VideoDecoderFilter.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -193,8 +194,8 @@ int Snapshot(std::int64_t frame, const QString& out, const QString& file, const 
     return kExitFailed;
   }
   if (inlay) {
-    const TaviFichier record(path);
-    ApplyBurnInInlay(*overlay, *inlay, SettingValue<TDoubleAction>("DecalageDisplay", 0.0), &record);
+    const TInlayFileFacts facts = InlayFactsOf(TaviFichier(path));
+    ApplyBurnInInlay(*overlay, *inlay, SettingValue<TDoubleAction>("DecalageDisplay", 0.0), &facts);
     if (border) overlay->SetBorderSize(*border);
   } else {
     overlay->SetShowText(false);

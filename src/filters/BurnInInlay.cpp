@@ -5,7 +5,7 @@
 namespace tavrin::filters {
 
 void ApplyBurnInInlay(Tdv_Superposer& overlay, const TInlaySettings& settings, double displayShift,
-                      const TaviFichier* file) {
+                      const TInlayFileFacts* file) {
   const TLineTemplates lines = ExpandInlayTemplates(settings.What, settings.Perso1, settings.Perso2, file);
   TCaptionSettings caption;
   caption.Template1 = lines.Line1;

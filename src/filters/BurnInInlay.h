@@ -5,16 +5,12 @@
 // without the outline or the deinterlacing the preview may be set to.
 #include "filters/InlaySettings.h"
 
-namespace tavrin {
-class TaviFichier;
-}
-
 namespace tavrin::filters {
 
 class Tdv_Superposer;
 
 // `displayShift`: days added to datecodes before they are formatted.
 void ApplyBurnInInlay(Tdv_Superposer& overlay, const TInlaySettings& settings, double displayShift,
-                      const TaviFichier* file);
+                      const TInlayFileFacts* file);
 
 }  // namespace tavrin::filters

@@ -1,10 +1,8 @@
 #include "filters/InlaySettings.h"
 
-#include "media/AviFichier.h"
-
 namespace tavrin::filters {
 
-QString ExpandPersonalizedTemplate(const QString& templ, int line, const TaviFichier& file) {
+QString ExpandPersonalizedTemplate(const QString& templ, int line, const TInlayFileFacts& file) {
   QString text = templ;
   const auto put = [&text](const char* code, const QString& value) {
     text.replace(QLatin1String(code), value, Qt::CaseInsensitive);
@@ -14,14 +12,14 @@ QString ExpandPersonalizedTemplate(const QString& templ, int line, const TaviFic
   put("%E", file.Ext);
   put("%P", file.Folder);
   put("%C", file.Codec);
-  put("%I", file.ImageText + file.AspectText);
-  put("%A", file.AudioFormatText);
-  put("%U", file.DurationText);
+  put("%I", file.Image);
+  put("%A", file.Audio);
+  put("%U", file.Duration);
   return text;
 }
 
 TLineTemplates ExpandInlayTemplates(TWhatToInlay what, const QString& perso1, const QString& perso2,
-                                    const TaviFichier* file) {
+                                    const TInlayFileFacts* file) {
   switch (what) {
     case TWhatToInlay::Datecode:
       return {QStringLiteral("%D1"), QStringLiteral("%D2")};

@@ -7,10 +7,6 @@
 #include <QString>
 #include <cstdint>
 
-namespace tavrin {
-class TaviFichier;
-}
-
 namespace tavrin::filters {
 
 enum class TWhatToInlay : std::uint8_t { Datecode = 0, Timecode = 1, Personalized = 2 };
@@ -45,6 +41,18 @@ struct TInlaySettings {
   std::uint8_t Alignment = 0;
 };
 
+// What personalized templates may show of the video: its name parts and
+// the texts of its information panel.
+struct TInlayFileFacts {
+  QString BaseName;  // %F
+  QString Ext;       // %E
+  QString Folder;    // %P
+  QString Codec;     // %C
+  QString Image;     // %I: picture size and aspect
+  QString Audio;     // %A
+  QString Duration;  // %U
+};
+
 struct TLineTemplates {
   QString Line1;
   QString Line2;
@@ -55,9 +63,9 @@ struct TLineTemplates {
 // with the facts of `file` (the file being burnt, else the file shown) and
 // stay as typed without one.
 TLineTemplates ExpandInlayTemplates(TWhatToInlay what, const QString& perso1, const QString& perso2,
-                                    const TaviFichier* file);
+                                    const TInlayFileFacts* file);
 // One personalized template for line 1 or 2: the file's codes replaced,
 // "%D" made into that line's date code, "%T" left for the frame.
-QString ExpandPersonalizedTemplate(const QString& templ, int line, const TaviFichier& file);
+QString ExpandPersonalizedTemplate(const QString& templ, int line, const TInlayFileFacts& file);
 
 }  // namespace tavrin::filters

@@ -12,7 +12,7 @@ constexpr std::int64_t kStartLead = 100000;  // 10 ms
 
 }  // namespace
 
-Graph::Graph() = default;
+Graph::Graph(std::span<const ConverterKind> converters) : converters_(converters) {}
 
 Graph::~Graph() { Clear(); }
 

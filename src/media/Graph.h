@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace tavrin::media {
@@ -30,9 +31,20 @@ struct GraphEvent {
   long param2 = 0;
 };
 
+// A stage a rendered connection may insert between two pins that do not
+// agree (a decoder, a colour or sound converter). The graph knows them only
+// through this list, so the core stays free of codecs.
+struct ConverterKind {
+  const char* name;
+  std::shared_ptr<Filter> (*make)();
+};
+
 class Graph final : public MediaSeeking {
  public:
-  Graph();
+  // `converters`, tried in order, are what rendered connections may insert;
+  // with none, a rendered connection is a direct one. The list must outlive
+  // the graph (a static table).
+  explicit Graph(std::span<const ConverterKind> converters = {});
   ~Graph() override;
   Graph(const Graph&) = delete;
   Graph& operator=(const Graph&) = delete;
@@ -52,8 +64,7 @@ class Graph final : public MediaSeeking {
   // Direct connection: nothing is inserted.
   HRESULT ConnectDirect(OutputPin* out, InputPin* in, const MediaType* type = nullptr);
   // Rendered connection: directly when the two pins agree, else through the
-  // decoders and converters it takes (chosen from the stream's type, any
-  // codec libavcodec decodes), which are added to the graph.
+  // converters of the graph's list it takes, which are added to the graph.
   HRESULT Connect(OutputPin* out, InputPin* in);
   // Renders a free output of `source` (the first of major type `major` when
   // given) into `sink`, through `intermediate` when given: the source output
@@ -105,6 +116,7 @@ class Graph final : public MediaSeeking {
   // Stops every filter, whatever state the graph believes it is in.
   HRESULT StopFilters();
   HRESULT RenderPin(OutputPin* out, InputPin* in, int depth);
+  std::span<const ConverterKind> converters_;
   std::shared_ptr<ReferenceClock> clock_;
 
   std::vector<std::shared_ptr<Filter>> filters_;

@@ -1,27 +1,12 @@
-// Rendered connections of Graph: the decoders and converters a stream needs
-// on its way to a stage that does not take it as it is.
-#include "media/AudioConverter.h"
-#include "media/AudioDecoderFilter.h"
-#include "media/ColourConverter.h"
+// Rendered connections of Graph: the converters a stream needs on its way to
+// a stage that does not take it as it is.
 #include "media/Graph.h"
-#include "media/VideoDecoderFilter.h"
 
 namespace tavrin::media {
 namespace {
 
 // Decoder, colour converter, sound converter: at most this many in a row.
 constexpr int kMaxInserted = 3;
-
-struct Converter {
-  const char* name;
-  std::shared_ptr<Filter> (*make)();
-};
-const Converter kConverters[] = {
-    {"Video Decoder", [] { return std::shared_ptr<Filter>(std::make_shared<VideoDecoderFilter>()); }},
-    {"Colour Space Converter", [] { return std::shared_ptr<Filter>(std::make_shared<ColourConverter>()); }},
-    {"Audio Decoder", [] { return std::shared_ptr<Filter>(std::make_shared<AudioDecoderFilter>()); }},
-    {"Audio Converter", [] { return std::shared_ptr<Filter>(std::make_shared<AudioConverter>()); }},
-};
 
 InputPin* FreeInput(Filter* f) {
   for (int i = 0; f && i < f->PinCount(); ++i)
@@ -50,7 +35,7 @@ HRESULT Graph::RenderPin(OutputPin* out, InputPin* in, int depth) {
   const HRESULT direct = out->Connect(in);
   if (direct == S_OK) return S_OK;
   if (depth >= kMaxInserted) return VFW_E_CANNOT_CONNECT;
-  for (const Converter& c : kConverters) {
+  for (const ConverterKind& c : converters_) {
     std::shared_ptr<Filter> step = c.make();
     AddFilter(step, QString::fromLatin1(c.name));
     if (out->Connect(step->Input()) == S_OK) {

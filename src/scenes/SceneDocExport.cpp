@@ -1,8 +1,8 @@
 #include "scenes/SceneDocExport.h"
 
 #include "base/Paths.h"
-#include "scenes/OdfXml.h"
-#include "scenes/OfficeConverter.h"
+#include "office/OdfXml.h"
+#include "office/OfficeConverter.h"
 #include "scenes/SceneClass.h"
 
 namespace tavrin {

@@ -6,7 +6,7 @@
 // small table of its own inside the grid's cell and numbers the pages;
 // Word's (TWriteWord, ".doc") gives each grid row a second row for the
 // details.
-#include "scenes/OdfPackage.h"
+#include "office/OdfPackage.h"
 #include "scenes/OfficeSceneExport.h"
 
 #include <QSize>

@@ -3,8 +3,8 @@
 #include "base/DateFormat.h"
 #include "base/Paths.h"
 #include "base/Version.h"
-#include "scenes/OdsFile.h"
-#include "scenes/OfficeConverter.h"
+#include "office/OdsFile.h"
+#include "office/OfficeConverter.h"
 #include "scenes/SceneClass.h"
 
 namespace tavrin {

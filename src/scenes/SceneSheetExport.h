@@ -5,7 +5,7 @@
 // in B2:B4 that do not print; Excel's (TWriteExcel, ".xls") adds the path
 // in A4 and the time of the export under the table.
 #include "scenes/OfficeSceneExport.h"
-#include "scenes/Spreadsheet.h"
+#include "office/Spreadsheet.h"
 
 #include <QStringList>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "scenes/VideoFrameAccess.h"
 
 #include "base/IoError.h"
-#include "media/AviReader.h"
-#include "media/CodecDecoder.h"
-#include "media/FfmpegLibs.h"
+#include "avi/AviReader.h"
+#include "stages/CodecDecoder.h"
+#include "stages/FfmpegLibs.h"
 
 #include <QImage>
 #include <algorithm>
@@ -35,7 +35,7 @@ VideoFrameAccess::VideoFrameAccess() = default;
 VideoFrameAccess::~VideoFrameAccess() = default;
 
 bool VideoFrameAccess::Open(const QString& path) {
-  reader_ = std::make_unique<media::AviReader>();
+  reader_ = std::make_unique<AviReader>();
   stream_ = -1;
   frameSize_ = 0;
   decoded_ = pictureOk_ = false;
@@ -43,7 +43,7 @@ bool VideoFrameAccess::Open(const QString& path) {
   timecode_.reset();
   error_.clear();
   try {
-    if (const media::AviReadError e = reader_->Open(path)) {
+    if (const AviReadError e = reader_->Open(path)) {
       error_ = e.text;
       return false;
     }
@@ -74,7 +74,7 @@ bool VideoFrameAccess::Seek(std::uint32_t frame) {
   if (!reader_ || stream_ < 0) return false;
   const std::span<std::uint8_t> room(buffer_);
   try {
-    const media::AviSampleRead r = reader_->ReadSample(stream_, frame, room);
+    const AviSampleRead r = reader_->ReadSample(stream_, frame, room);
     if (r.error || r.size <= 0) return false;
     frameSize_ = std::size_t(r.size);
   } catch (const IoError&) {

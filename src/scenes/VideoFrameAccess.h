@@ -9,9 +9,7 @@
 #include <vector>
 
 namespace tavrin {
-namespace media {
 class AviReader;
-}
 
 class VideoFrameAccess final : public FrameAccess {
  public:
@@ -36,7 +34,7 @@ class VideoFrameAccess final : public FrameAccess {
   struct Decoder;
   bool Decode();
 
-  std::unique_ptr<media::AviReader> reader_;
+  std::unique_ptr<AviReader> reader_;
   std::unique_ptr<Decoder> decoder_;
   int stream_ = -1;
   std::vector<std::uint8_t> buffer_;  // one frame

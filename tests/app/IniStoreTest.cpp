@@ -95,7 +95,8 @@ TEST_F(IniFile, IsWrittenAsUtf16WithAByteOrderMarkAndCrLf) {
   ASSERT_GE(bytes.size(), 10);
   EXPECT_EQ(bytes.left(10), QByteArray("\xFF\xFE[\0]\0\r\0\n\0", 10));
   EXPECT_TRUE(bytes.endsWith(QByteArray("\r\0\n\0", 4)));
-  EXPECT_FALSE(QFile::exists(path + ".tmp"));
+  // Nothing of the temporary file it was written under stays beside it.
+  EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tavrin.ini"});
 
   TIniPreferencesMan again(path, false);
   EXPECT_EQ(again.ReadString("exename"), "/opt/tavrin/été");

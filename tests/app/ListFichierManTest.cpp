@@ -1,4 +1,4 @@
-#include "app/FileListTestSupport.h"
+#include "files/FileListTestSupport.h"
 #include "app/TBooleanAction.h"
 #include "app/TBriskoPreferences.h"
 #include "app/TListFichierMan.h"

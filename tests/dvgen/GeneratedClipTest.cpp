@@ -3,7 +3,7 @@
 #include "ClipGenerator.h"
 #include "base/IoError.h"
 #include "dv/DvPacks.h"
-#include "media/AviReader.h"
+#include "avi/AviReader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,14 +85,14 @@ ReadBack ReadClip(const ClipCase& c, const QString& path) {
       r.frames.emplace_back(all.begin() + qsizetype(at), all.begin() + qsizetype(at + frameSize));
     return r;
   }
-  media::AviReader reader;
+  AviReader reader;
   EXPECT_FALSE(reader.Open(path));
   EXPECT_TRUE(reader.Warnings().empty());
   for (int s = 0; s < int(reader.Streams().size()); ++s) {
     QByteArray joined;
     for (std::int64_t i = 0; i < reader.SampleCount(s); ++i) {
       Frame sample(reader.MaxSampleSize(s));
-      const media::AviSampleRead read = reader.ReadSample(s, i, sample);
+      const AviSampleRead read = reader.ReadSample(s, i, sample);
       EXPECT_FALSE(read.error);
       sample.resize(std::size_t(read.size));
       if (s == reader.VideoStream()) r.frames.push_back(sample);

@@ -6,7 +6,7 @@
 #include "dv/DvPacks.h"
 #include "filters/Tdv_DVheader.h"
 #include "filters/Tdv_sceneDetect.h"
-#include "media/AviReader.h"
+#include "avi/AviReader.h"
 #include "media/PipelineTestSupport.h"
 
 #include <QDateTime>

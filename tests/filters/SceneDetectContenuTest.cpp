@@ -3,10 +3,10 @@
 #include "filters/FilterIdentity.h"
 #include "filters/TDV_MediaStamper.h"
 #include "filters/TSceneDetectContenu.h"
-#include "media/NullRenderer.h"
+#include "stages/NullRenderer.h"
 #include "media/PipelineTestSupport.h"
 #include "media/TestFilters.h"
-#include "media/VideoDecoderFilter.h"
+#include "stages/VideoDecoderFilter.h"
 
 #include <gtest/gtest.h>
 

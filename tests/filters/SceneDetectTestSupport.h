@@ -3,7 +3,7 @@
 // straight to the detector, and generated AVI files run through a pipeline
 // (file source, splitter, detector, null renderer) with no clock.
 #include "filters/Tdv_sceneDetect.h"
-#include "media/NullRenderer.h"
+#include "stages/NullRenderer.h"
 #include "media/PipelineTestSupport.h"
 
 #include <vector>

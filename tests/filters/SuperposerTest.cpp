@@ -4,10 +4,11 @@
 #include "filters/BurnInInlay.h"
 #include "filters/FilterIdentity.h"
 #include "filters/Tdv_Superposer.h"
-#include "media/AviFichier.h"
+#include "files/AviFichier.h"
+#include "files/VideoSceneContext.h"
 #include "media/PipelineTestSupport.h"
 #include "media/TestFilters.h"
-#include "media/VideoDecoderFilter.h"
+#include "stages/VideoDecoderFilter.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -111,12 +112,13 @@ TEST(InlayTemplatesTest, PersonalizedTemplatesTakeTheFilesFacts) {
   const QString holiday = dir.filePath(QStringLiteral("Summer in Biarritz.avi"));
   ASSERT_TRUE(QFile::rename(copy, holiday));
   const TaviFichier file(holiday);
+  const TInlayFileFacts facts = InlayFactsOf(file);
   const TLineTemplates lines =
-      ExpandInlayTemplates(TWhatToInlay::Personalized, "%D1 [%e] %c", "%F %D", &file);
+      ExpandInlayTemplates(TWhatToInlay::Personalized, "%D1 [%e] %c", "%F %D", &facts);
   // Every "%D" becomes the line's code, so a "%D1" typed on line 1 gains a 1.
   EXPECT_EQ(lines.Line1, "%D11 [.avi] " + file.Codec);
   EXPECT_EQ(lines.Line2, QStringLiteral("Summer in Biarritz %D2"));
-  EXPECT_EQ(ExpandPersonalizedTemplate("%P|%I|%A|%U|%T", 1, file),
+  EXPECT_EQ(ExpandPersonalizedTemplate("%P|%I|%A|%U|%T", 1, facts),
             file.Folder + "|" + file.ImageText + file.AspectText + "|" + file.AudioFormatText + "|" +
                 file.DurationText + "|%T");
   EXPECT_TRUE(file.Folder.endsWith('/'));

@@ -1,7 +1,7 @@
 // The AVI reader over arbitrary bytes: open, list the streams, read the
 // samples (a bounded number per stream) and ask for times and seek positions.
 #include "base/ByteSource.h"
-#include "media/AviReader.h"
+#include "avi/AviReader.h"
 
 #include <algorithm>
 #include <cstddef>

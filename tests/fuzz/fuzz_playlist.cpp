@@ -1,7 +1,7 @@
 // Arbitrary bytes as a playlist: the entries it names, each entry's folder
 // and mask, and the whole file read by the scanner as the opening thread
 // reads it (nothing is listed: the handlers refuse every file).
-#include "app/PatternScan.h"
+#include "files/PatternScan.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // length, dropped samples and the quality-change event, the order of the
 // streaming calls, runs that repeat, pools that grant too little, and the
 // properties a copy filter carries.
-#include "media/AviWriterDv.h"
-#include "media/NullRenderer.h"
+#include "avi/AviWriterDv.h"
+#include "stages/NullRenderer.h"
 #include "media/PipelineTestSupport.h"
 #include "media/TestFilters.h"
 

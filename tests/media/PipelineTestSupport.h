@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "media/AsyncFileSource.h"
-#include "media/AudioConverter.h"
-#include "media/AviMux.h"
-#include "media/AviSplitter.h"
-#include "media/DvMuxer.h"
-#include "media/DvSplitter.h"
-#include "media/FileWriter.h"
+#include "stages/AsyncFileSource.h"
+#include "stages/AudioConverter.h"
+#include "stages/AviMux.h"
+#include "stages/AviSplitter.h"
+#include "stages/DvMuxer.h"
+#include "stages/DvSplitter.h"
+#include "stages/FileWriter.h"
 #include "media/Graph.h"
 #include "support/TestSupport.h"
 

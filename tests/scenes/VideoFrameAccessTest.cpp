@@ -4,7 +4,7 @@
 #include "base/ByteSource.h"
 #include "base/Paths.h"
 #include "dv/DvPacks.h"
-#include "media/AviReader.h"
+#include "avi/AviReader.h"
 #include "scenes/ReadScnFile.h"
 #include "scenes/SceneDetails.h"
 #include "scenes/VideoFrameAccess.h"
@@ -28,9 +28,9 @@ QString ClipWithDatecodeJump(const QString& folder) {
   const QString path = test::CopyClip(QStringLiteral("type2_pal.avi"), folder);
   std::vector<std::pair<std::int64_t, std::uint32_t>> frames;  // offset and size of each frame
   {
-    media::AviReader reader;
+    AviReader reader;
     EXPECT_FALSE(reader.Open(path));
-    for (const media::AviIndexEntry& e : reader.Samples(reader.VideoStream())) frames.emplace_back(e.offset, e.size);
+    for (const AviIndexEntry& e : reader.Samples(reader.VideoStream())) frames.emplace_back(e.offset, e.size);
   }
   FilePatcher patcher(path);
   std::vector<std::uint8_t> frame;

@@ -3,8 +3,8 @@
 #include "PictureEncoder.h"
 #include "base/IoError.h"
 #include "dv/DvFrame.h"
-#include "media/AviWriter.h"
-#include "media/AviWriterDv.h"
+#include "avi/AviWriter.h"
+#include "avi/AviWriterDv.h"
 
 #include <QFile>
 #include <array>
@@ -101,7 +101,7 @@ void WriteRawDv(const ClipOptions& o, FrameMaker& maker) {
 }
 
 void WriteAvi(const ClipOptions& o, FrameMaker& maker) {
-  media::AviWriter writer(o.output);
+  AviWriter writer(o.output);
   writer.SetInfo(u"INFO/ISFT", QStringLiteral("tavrin-dvgen"));
   const bool type1 = o.container == ClipContainer::AviType1;
   // Type 2 carries the sound as stereo streams: channels 1-2, then 3-4.
@@ -110,9 +110,9 @@ void WriteAvi(const ClipOptions& o, FrameMaker& maker) {
   for (std::int64_t i = 0; i < o.frames; ++i) {
     const auto frame = maker.Make(i);
     if (i == 0) {
-      const avi::DvInfo info = media::DvInfoFromFrame(frame);
-      writer.AddStream(type1 ? media::DvType1Stream(o.system, info) : media::DvType2VideoStream(o.system, info));
-      for (std::uint32_t p = 0; p < pairs; ++p) writer.AddStream(media::PcmAudioStream(o.audio.sampleRate, 2));
+      const avi::DvInfo info = DvInfoFromFrame(frame);
+      writer.AddStream(type1 ? DvType1Stream(o.system, info) : DvType2VideoStream(o.system, info));
+      for (std::uint32_t p = 0; p < pairs; ++p) writer.AddStream(PcmAudioStream(o.audio.sampleRate, 2));
     }
     writer.WriteSample(0, frame);
     if (pairs == 0) continue;

@@ -4,7 +4,7 @@
 // number drawn as a row of binary blocks, so that a decoded frame shows which
 // frame and scene it is.
 #include "dv/DvSystem.h"
-#include "media/DvVideoEncoder.h"
+#include "stages/DvVideoEncoder.h"
 
 #include <cstdint>
 #include <span>

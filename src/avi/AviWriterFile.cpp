@@ -1,0 +1,116 @@
+#include "avi/AviWriterFile.h"
+
+#include "base/IoError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace tavrin {
+namespace {
+
+// Samples at least this large are not copied into the buffer: they go out
+// with the buffered bytes in one writev. Measured on DV frames, the copy
+// (and the larger writes it makes) costs more than the extra system call.
+constexpr std::size_t kDirectBytes = 64 << 10;
+// Appends end at a multiple of this, the rest waiting in the buffer: whole,
+// aligned blocks go into the page cache and out to the disk faster (by 10 to
+// 15 % on DV frames, measured).
+constexpr std::int64_t kAlign = 64 << 10;
+// The buffer keeps up to kAlign - 1 bytes after a write and must still take
+// any sample below kDirectBytes.
+constexpr std::size_t kMinBuffer = kAlign + kDirectBytes;
+
+}  // namespace
+
+AviWriterFile::AviWriterFile(const QString& path, std::size_t bufferSize)
+    : path_(path), capacity_(std::max(bufferSize, kMinBuffer)) {
+  buffer_.reset(new std::uint8_t[capacity_]);
+  const QByteArray name = path.toLocal8Bit();
+  fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) Fail(errno);
+}
+
+AviWriterFile::~AviWriterFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void AviWriterFile::Fail(int error) const { throw IoError(path_, QString::fromLocal8Bit(std::strerror(error))); }
+
+void AviWriterFile::Append(const void* data, std::size_t count) {
+  const auto* in = static_cast<const std::uint8_t*>(data);
+  if (count >= kDirectBytes) {
+    const auto tail = std::size_t((Position() + std::int64_t(count)) % kAlign);
+    iovec parts[2] = {{buffer_.get(), used_}, {const_cast<std::uint8_t*>(in), count - tail}};
+    WriteAll(parts, 2);
+    std::memcpy(buffer_.get(), in + count - tail, tail);
+    used_ = tail;
+    return;
+  }
+  if (used_ + count > capacity_) {
+    // More than kAlign bytes are buffered, so an aligned offset lies among them.
+    const auto tail = std::size_t(Position() % kAlign);
+    iovec head{buffer_.get(), used_ - tail};
+    WriteAll(&head, 1);
+    std::memmove(buffer_.get(), buffer_.get() + head.iov_len, tail);
+    used_ = tail;
+  }
+  std::memcpy(buffer_.get() + used_, in, count);
+  used_ += count;
+}
+
+void AviWriterFile::Flush() {
+  if (used_ == 0) return;
+  iovec all{buffer_.get(), used_};
+  WriteAll(&all, 1);
+}
+
+// Writes every part, advancing `flushed_` by each byte the system takes,
+// also when it then fails, so that the caller knows how much of the file is
+// real.
+void AviWriterFile::WriteAll(iovec* parts, int count) {
+  used_ = 0;
+  while (count > 0) {
+    const ssize_t n = ::writev(fd_, parts, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(errno);
+    flushed_ += n;
+    auto left = std::size_t(n);
+    for (; count > 0 && left >= parts->iov_len; ++parts, --count) left -= parts->iov_len;
+    if (count == 0) return;
+    if (n == 0) Fail(EIO);  // no progress on a regular file: never a full disk's way
+    parts->iov_base = static_cast<std::uint8_t*>(parts->iov_base) + left;
+    parts->iov_len -= left;
+  }
+}
+
+void AviWriterFile::WriteAt(std::int64_t offset, const void* data, std::size_t count) {
+  const auto* in = static_cast<const std::uint8_t*>(data);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd_, in + done, count - done, off_t(offset + std::int64_t(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    done += std::size_t(n);
+  }
+}
+
+void AviWriterFile::Truncate(std::int64_t size) {
+  used_ = 0;
+  if (::ftruncate(fd_, off_t(size)) != 0 || ::lseek(fd_, off_t(size), SEEK_SET) < 0) Fail(errno);
+  flushed_ = size;
+}
+
+void AviWriterFile::Close() {
+  Flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(errno);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+#include "files/FichierList.h"
+
+#include "base/IoError.h"
+#include "files/SRFichier.h"
+
+namespace tavrin {
+
+TFichierList::TFichierList() : recordClass_(MakeRecordClass<TSRFichier>()) {}
+
+TFichierList::~TFichierList() = default;
+
+void TFichierList::SetRecordClass(RecordClass recordClass) {
+  const std::lock_guard lock(mutex_);
+  recordClass_ = std::move(recordClass);
+}
+
+TSRFichier* TFichierList::Get(const QString& fullName) {
+  RecordClass build;
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto it = records_.constFind(fullName); it != records_.constEnd()) return it->get();
+    build = recordClass_;
+  }
+  std::shared_ptr<TSRFichier> record;
+  try {
+    record = build(fullName);
+  } catch (const IoError&) {
+    return nullptr;
+  }
+  const std::lock_guard lock(mutex_);
+  // Another thread may have built the same name meanwhile: the first one stays.
+  auto it = records_.find(fullName);
+  if (it == records_.end()) it = records_.insert(fullName, std::move(record));
+  return it->get();
+}
+
+TSRFichier* TFichierList::Find(const QString& fullName) const {
+  const std::lock_guard lock(mutex_);
+  const auto it = records_.constFind(fullName);
+  return it == records_.constEnd() ? nullptr : it->get();
+}
+
+int TFichierList::Count() const {
+  const std::lock_guard lock(mutex_);
+  return int(records_.size());
+}
+
+}  // namespace tavrin

@@ -1,0 +1,11 @@
+#pragma once
+// The converters a rendered connection may insert, in the order they are
+// tried: the video decoder (any codec libavcodec reads from AVI), the colour
+// space converter, the audio decoder and the sound converter.
+#include "media/Graph.h"
+
+namespace tavrin::media {
+
+std::span<const ConverterKind> StandardConverters();
+
+}  // namespace tavrin::media
