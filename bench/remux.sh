@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Times the program's AVI reader and writer rewriting a DV file from type 1 to
-# type 2 and back (bench/avi_remux), beside `cp` of the same file and
-# `ffmpeg -c copy -f avi` of it, in one run; prints the medians and ratios,
-# once until each command ends and once until its output is on the disk.
+# Times the program's remux of a DV file from type 1 to type 2 and back
+# (`tavrin-cli --remux`: the remux graphs of the conversions), beside `cp` of
+# the same file and `ffmpeg -c copy -f avi` of it, in one run; prints the
+# medians and ratios, once until each command ends and once until its output
+# is on the disk.
 #
 # usage: bench/remux.sh BUILD_DIR [FRAMES] [RUNS]
-#   BUILD_DIR  a build tree without sanitizers (avi_remux is built there)
+#   BUILD_DIR  a build tree without sanitizers (tavrin-cli is built there)
 #   FRAMES     length of the source file in PAL frames (default 10000, 1.44 GB)
 #   RUNS       timed runs of each command (default 5)
 #
@@ -18,9 +19,11 @@ source "$(dirname "$0")/timing.sh"
 build=$(cd "${1:?usage: remux.sh BUILD_DIR [FRAMES] [RUNS]}" && pwd)
 frames=${2:-10000}
 runs=${3:-5}
-remux=$build/bench/avi_remux
+cli=$build/src/cli/tavrin-cli
 
-build_targets "$build" avi_remux
+build_targets "$build" tavrin-cli
+# remux TYPE IN OUT: the output last, as timed() wants it.
+remux() { "$cli" --remux "$1" "$3" "$2"; }
 
 work=$build/bench-remux
 mkdir -p "$work"
@@ -78,7 +81,7 @@ for ((run = 1; run <= runs; run++)); do
   rm -f "$work/out_cp1.avi"
   timed ffmpeg1 ffmpeg -nostdin -v error -y -i "$source" -map 0 -c copy -f avi "$work/out_ff2.avi"
   rm -f "$work/out_ff2.avi"
-  timed ours1 "$remux" --to 2 "$source" "$work/out_type2.avi"
+  timed ours1 remux 2 "$source" "$work/out_type2.avi"
   # type 2 -> type 1, from the type 2 file just written. It is dropped from
   # the page cache and read in again, so that it is cached as the source is
   # (pages cached by writes can make it slower to read).
@@ -89,7 +92,7 @@ for ((run = 1; run <= runs; run++)); do
   rm -f "$work/out_cp2.avi"
   timed ffmpeg2 ffmpeg -nostdin -v error -y -i "$work/out_type2.avi" -map 0 -c copy -f avi "$work/out_ff1.avi"
   rm -f "$work/out_ff1.avi"
-  timed ours2 "$remux" --to 1 "$work/out_type2.avi" "$work/out_type1.avi"
+  timed ours2 remux 1 "$work/out_type2.avi" "$work/out_type1.avi"
   if ((run < runs)); then rm -f "$work/out_type2.avi" "$work/out_type1.avi"; fi
 done
 
@@ -109,7 +112,7 @@ report() {
   ff=$(median "ffmpeg$2$3")
   ours=$(median "ours$2$3")
   awk -v l="$label" -v c="$cp" -v f="$ff" -v o="$ours" 'BEGIN {
-    printf "%-16s cp %7.3f s   ffmpeg %7.3f s   avi_remux %7.3f s   ffmpeg/cp %.3f   avi_remux/cp %.3f   avi_remux/ffmpeg %.3f\n",
+    printf "%-16s cp %7.3f s   ffmpeg %7.3f s   tavrin %7.3f s   ffmpeg/cp %.3f   tavrin/cp %.3f   tavrin/ffmpeg %.3f\n",
       l, c / 1e6, f / 1e6, o / 1e6, f / c, o / c, o / f }'
 }
 echo "source: $source ($size bytes), $runs runs, medians"

@@ -49,6 +49,7 @@ struct Headers {
   std::vector<AviInfoEntry> info;
   AviLayout layout;
   std::vector<AviReadError> warnings;
+  std::int64_t declaredEnd = 0;  // the furthest end a RIFF form's size gives
 };
 
 // Walks the "AVI " form and the "AVIX" forms after it: header list, INFO,
@@ -73,6 +74,8 @@ class HeaderWalk {
       }
       const std::uint32_t claimed = Le32(h + 4);
       std::int64_t end = pos + 8 + claimed;
+      // A size below 4 was never written: it says nothing of where the file ends.
+      if (claimed >= 4) out_.declaredEnd = std::max(out_.declaredEnd, end);
       if (claimed < 4 || end > fileSize) {
         // A form whose size was never written, or a file cut short: the form
         // runs to the end of the file.
@@ -285,6 +288,7 @@ AviReadError AviReader::Open(std::unique_ptr<ByteSource> source) {
 void AviReader::Close() {
   source_.reset();
   fileSize_ = 0;
+  declaredSize_ = 0;
   mainHeader_ = {};
   odmlTotalFrames_.reset();
   streams_.clear();
@@ -300,6 +304,7 @@ AviReadError AviReader::Load() {
   Headers h;
   const AviReadError error = HeaderWalk(*source_, h).Run();
   warnings_ = std::move(h.warnings);
+  declaredSize_ = std::max(h.declaredEnd, fileSize_);
   if (error) return error;
   mainHeader_ = h.mainHeader;
   odmlTotalFrames_ = h.odmlTotalFrames;

@@ -41,6 +41,11 @@ class AviReader {
   bool IsOpen() const { return source_ != nullptr; }
 
   std::int64_t FileSize() const { return fileSize_; }
+  // Where the file should end by the sizes of its RIFF forms: past FileSize()
+  // when it was cut short. A form whose size was never written (a capture
+  // that stopped without closing the file) says nothing and counts as ending
+  // with the file.
+  std::int64_t DeclaredSize() const { return declaredSize_; }
   const avi::AviMainHeader& MainHeader() const { return mainHeader_; }
   // dwTotalFrames of the OpenDML "dmlh" chunk: the frames of every RIFF form,
   // where avih counts those of the first.
@@ -93,6 +98,7 @@ class AviReader {
 
   std::unique_ptr<ByteSource> source_;
   std::int64_t fileSize_ = 0;
+  std::int64_t declaredSize_ = 0;
   avi::AviMainHeader mainHeader_;
   std::optional<std::uint32_t> odmlTotalFrames_;
   std::vector<AviStreamInfo> streams_;

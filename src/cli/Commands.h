@@ -38,5 +38,8 @@ int RunExportScenesCommand(const CliArgs& args);
 // --snapshot N OUT FILE [--no-inlay]: frame N of FILE decoded, with the
 // inlay of the current settings unless --no-inlay, saved as the picture OUT.
 int RunSnapshotCommand(const CliArgs& args);
+// --remux TYPE OUT FILE: FILE rewritten as DV type TYPE (1 or 2) into OUT; a
+// failure names the file and the system's reason and leaves no OUT.
+int RunRemuxCommand(const CliArgs& args);
 
 }  // namespace tavrin::cli

@@ -1,5 +1,7 @@
 #include "cli/ConsoleText.h"
 
+#include "media/Filter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdio>
@@ -14,6 +16,10 @@ void PrintOut(const QString& text) {
 void PrintErr(const QString& text) {
   const QByteArray bytes = (QStringLiteral("tavrin-cli: ") + text + u'\n').toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+void PrintFailure(const media::StageFailure& failure) {
+  PrintErr(failure.detail.isEmpty() ? failure.text : QStringLiteral("%1 [%2]").arg(failure.text, failure.detail));
 }
 
 }  // namespace tavrin::cli

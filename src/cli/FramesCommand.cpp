@@ -5,11 +5,11 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
-#include "cli/DvSourceChain.h"
 #include "dv/DvSystem.h"
 #include "filters/Tdv_sceneDetect.h"
+#include "commands/PipelineRun.h"
+#include "commands/ViewGraphs.h"
 #include "media/Graph.h"
-#include "stages/NullRenderer.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -79,34 +79,21 @@ int PrintFrames(const QString& file, bool breaksOnly) {
     PrintErr(QStringLiteral("%1: no such file").arg(file));
     return kExitFailed;
   }
-  Graph graph;
+  const std::unique_ptr<Graph> graph = commands::NewGraph();
   auto detector = std::make_shared<Tdv_sceneDetect>();
   auto printer = std::make_shared<FrameLinePrinter>(*detector, breaksOnly);
-  auto renderer = std::make_shared<NullRenderer>();
   detector->OnSceneBreak = [p = printer.get()](const TDVFrameInfo&, const TDVFrameInfo&) { p->SceneBroken(); };
-
-  graph.AddFilter(detector, QStringLiteral("dv_sceneDetect"));
-  graph.AddFilter(printer, QStringLiteral("frames"));
-  graph.AddFilter(renderer, QStringLiteral("renderer"));
-  if (const QString error = ConnectDvSource(graph, file, detector->Input()); !error.isEmpty()) {
-    PrintErr(error);
-    return kExitFailed;
-  }
-  if (graph.ConnectDirect(detector->Output(), printer->Input()) != S_OK ||
-      graph.ConnectDirect(printer->Output(), renderer->Input()) != S_OK) {
-    PrintErr(QStringLiteral("%1: the frames cannot be read").arg(file));
+  if (const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, detector, printer); !head) {
+    PrintFailure(head.failure);
     return kExitFailed;
   }
 
   PrintOut(QStringLiteral("frame\tdatecode\ttimecode\taspect\taudio\tscene\n"));
   std::fflush(stdout);
-  long code = 0;
-  const bool ran = graph.SetSyncSource(nullptr) == S_OK && graph.Run() == S_OK &&
-                   graph.WaitForCompletion(-1, &code) == S_OK;
-  graph.Stop();
+  const StageFailure failure = commands::RunToEnd(*graph);
   std::fflush(stdout);
-  if (!ran || code != EC_COMPLETE) {
-    PrintErr(QStringLiteral("%1: reading the frames failed").arg(file));
+  if (failure) {
+    PrintFailure(failure);
     return kExitFailed;
   }
   return kExitDone;

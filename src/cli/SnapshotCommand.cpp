@@ -7,20 +7,18 @@
 #include "app/TIntegerAction.h"
 #include "app/TWidestringAction.h"
 #include "cli/CliArgs.h"
+#include "commands/PipelineRun.h"
+#include "commands/ViewGraphs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
-#include "cli/DvSourceChain.h"
 #include "cli/HeadlessActions.h"
 #include "filters/BurnInInlay.h"
 #include "filters/InlaySettings.h"
 #include "filters/Tdv_Superposer.h"
 #include "files/AviFichier.h"
 #include "files/VideoSceneContext.h"
-#include "stages/DvSplitter.h"
-#include "stages/FfmpegLibs.h"
 #include "media/Graph.h"
 #include "media/RendererBase.h"
-#include "stages/VideoDecoderFilter.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -158,38 +156,16 @@ int Snapshot(std::int64_t frame, const QString& out, const QString& file, const 
     return kExitFailed;
   }
   const QString path = QFileInfo(file).absoluteFilePath();
-  Graph graph;
+  const std::unique_ptr<Graph> graph = commands::NewGraph();
   auto detector = std::make_shared<Tdv_sceneDetect>();
-  auto dvsplitter = std::make_shared<DvSplitter>();
-  auto decoder = std::make_shared<VideoDecoderFilter>();
   auto overlay = std::make_shared<Tdv_Superposer>(*detector);
   auto grabber = std::make_shared<FrameGrabber>(frame);
-  graph.AddFilter(detector, QStringLiteral("dv_sceneDetect"));
-  graph.AddFilter(decoder, QStringLiteral("decoder"));
-  graph.AddFilter(overlay, QStringLiteral("superposer"));
-  graph.AddFilter(grabber, QStringLiteral("grabber"));
-  if (const QString error = ConnectDvSource(graph, file, detector->Input()); !error.isEmpty()) {
-    PrintErr(error);
-    return kExitFailed;
-  }
-  // Type 2 DV video goes to the decoder as it is; type 1's interleaved
-  // stream through the DV splitter's video output.
-  bool connected = graph.ConnectDirect(detector->Output(), decoder->Input()) == S_OK;
-  if (!connected) {
-    graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter"));
-    connected = graph.ConnectDirect(detector->Output(), dvsplitter->Input()) == S_OK &&
-                ConnectFirstOutput(graph, *dvsplitter, decoder->Input());
-  }
-  if (!connected || graph.ConnectDirect(decoder->Output(), overlay->Input()) != S_OK ||
-      graph.ConnectDirect(overlay->Output(), grabber->Input()) != S_OK) {
-    QString why = QStringLiteral("%1: no DV video that can be decoded").arg(file);
-    if (const std::string& missing = Ff().missing; !missing.empty())
-      why += QStringLiteral(" (%1)").arg(QString::fromStdString(missing));
-    PrintErr(why);
+  if (const commands::DvSourceHead head = commands::BuildSnapshotGraph(*graph, file, detector, overlay, grabber); !head) {
+    PrintFailure(head.failure);
     return kExitFailed;
   }
   std::int64_t frames = 0;
-  if (graph.SetTimeFormat(TimeFormat::Frame) != S_OK || graph.GetDuration(&frames) != S_OK || frame >= frames) {
+  if (graph->SetTimeFormat(TimeFormat::Frame) != S_OK || graph->GetDuration(&frames) != S_OK || frame >= frames) {
     PrintErr(QStringLiteral("%1: no frame %2 (the file has %3)").arg(file).arg(frame).arg(frames));
     return kExitFailed;
   }
@@ -201,12 +177,12 @@ int Snapshot(std::int64_t frame, const QString& out, const QString& file, const 
     overlay->SetShowText(false);
   }
   std::int64_t start = frame, stop = frame + 1;
-  graph.SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning);
-  graph.SetSyncSource(nullptr);
-  long code = 0;
-  const bool ran = graph.Run() == S_OK && graph.WaitForCompletion(120000, &code) == S_OK;
-  graph.Stop();
-  if (!ran || code != EC_COMPLETE || grabber->Picture().isNull()) {
+  graph->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning);
+  if (const StageFailure failure = commands::RunToEnd(*graph)) {
+    PrintFailure(failure);
+    return kExitFailed;
+  }
+  if (grabber->Picture().isNull()) {
     PrintErr(QStringLiteral("%1: frame %2 could not be decoded").arg(file).arg(frame));
     return kExitFailed;
   }

@@ -40,6 +40,7 @@ const CliOptionSpec kOptions[] = {
     {"--inlay-font", 1, "NAME", "with --snapshot, font of the inlay"},
     {"--inlay-size", 1, "POINTS", "with --snapshot, font size in points, or auto"},
     {"--inlay-border", 1, "PIXELS", "with --snapshot, draw an outline of 0-5 pixels (the burn-in draws none)"},
+    {"--remux", 3, "TYPE OUT FILE", "rewrite the DV file FILE as DV type TYPE (1 or 2) into OUT, every frame as it is"},
     {"--help", 0, "", "show this help"},
 };
 
@@ -61,6 +62,7 @@ const Command kCommands[] = {
     {"--scenes", RunScenesCommand},
     {"--export-scenes", RunExportScenesCommand},
     {"--snapshot", RunSnapshotCommand},
+    {"--remux", RunRemuxCommand},
 };
 
 }  // namespace

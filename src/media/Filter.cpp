@@ -43,6 +43,10 @@ OutputPin* Filter::Output(int n) const {
 HRESULT Filter::Pause() {
   std::lock_guard lock(filterLock_);
   if (state_ == FilterState::Stopped) {
+    {
+      std::lock_guard failureLock(failureLock_);
+      failure_ = {};
+    }
     for (const auto& pin : pins_) {
       if (pin->Direction() != PinDirection::Output) continue;
       const HRESULT hr = static_cast<OutputPin*>(pin.get())->Active();
@@ -77,6 +81,24 @@ HRESULT Filter::Stop() {
 }
 
 MediaSeeking* Filter::Seeking() const { return graph_ ? graph_->Seeking() : nullptr; }
+
+StageFailure Filter::Failure() const {
+  std::lock_guard lock(failureLock_);
+  return failure_;
+}
+
+void Filter::ReportFailure(StageFailure failure) {
+  {
+    std::lock_guard lock(failureLock_);
+    if (!failure_) failure_ = failure;
+  }
+  if (graph_) graph_->RecordFailure(failure);
+}
+
+void Filter::AbortWithFailure(HRESULT hr, StageFailure failure) {
+  ReportFailure(std::move(failure));
+  NotifyEvent(EC_ERRORABORT, hr, 0);
+}
 
 HRESULT Filter::CheckPinType(Pin&, const MediaType&) { return VFW_E_TYPE_NOT_ACCEPTED; }
 

@@ -24,6 +24,15 @@ class MediaSeeking;
 
 enum class FilterState : std::uint8_t { Stopped, Paused, Running };
 
+// Why a stage failed. `text` is for the person running the pipeline: what
+// failed on which file, in the system's or the file reader's own words ("No
+// space left on device"). `detail` says which stage did what, for a report.
+struct StageFailure {
+  QString text;
+  QString detail;
+  explicit operator bool() const { return !text.isEmpty(); }
+};
+
 class Filter {
  public:
   Filter();
@@ -56,6 +65,10 @@ class Filter {
   // operations. Defaults: none.
   virtual Guid ClassId() const { return GUID_NULL; }
   virtual bool HasInterface(const Guid&) const { return false; }
+
+  // The first failure the stage reported since it last left the stopped
+  // state, or since then in connecting (a refused file); empty when none.
+  StageFailure Failure() const;
 
   // A stage at the end of a stream: the graph reports completion when every
   // connected renderer has seen the end of its stream.
@@ -103,6 +116,11 @@ class Filter {
   void RemovePin(Pin* pin);
   // Reports an event to the graph (ignored outside a graph).
   void NotifyEvent(long code, long param1 = 0, long param2 = 0);
+  // Keeps `failure` unless one is kept already (the first is the cause, what
+  // follows its consequences) and hands it to the graph.
+  void ReportFailure(StageFailure failure);
+  // The same, then ends the run with EC_ERRORABORT and `hr`.
+  void AbortWithFailure(HRESULT hr, StageFailure failure);
   std::int64_t StartTime() const { return start_; }
   // Guards state changes against the streaming thread's use of the state.
   std::recursive_mutex& FilterLock() { return filterLock_; }
@@ -115,6 +133,8 @@ class Filter {
   std::atomic<FilterState> state_{FilterState::Stopped};
   std::atomic<std::int64_t> start_{0};
   std::recursive_mutex filterLock_;
+  mutable std::mutex failureLock_;
+  StageFailure failure_;
 };
 
 }  // namespace tavrin::media

@@ -214,6 +214,17 @@ void Graph::ResetCompletion() {
   std::lock_guard lock(eventMutex_);
   completion_.reset();
   completed_.clear();
+  failure_ = {};
+}
+
+StageFailure Graph::Failure() const {
+  std::lock_guard lock(eventMutex_);
+  return failure_;
+}
+
+void Graph::RecordFailure(const StageFailure& failure) {
+  std::lock_guard lock(eventMutex_);
+  if (!failure_) failure_ = failure;
 }
 
 MediaSeeking* Graph::SourceSeeking() const {

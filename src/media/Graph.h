@@ -90,6 +90,9 @@ class Graph final : public MediaSeeking {
   // Waits until the run completes or aborts: S_OK with the event code, or
   // E_ABORT when `timeoutMs` passed first (a negative timeout waits forever).
   HRESULT WaitForCompletion(int timeoutMs, long* code);
+  // The first failure a stage reported since the graph last left the stopped
+  // state (while stopped, in the last run or in connecting); empty when none.
+  StageFailure Failure() const;
 
   MediaSeeking* Seeking() { return this; }
 
@@ -107,6 +110,7 @@ class Graph final : public MediaSeeking {
   // Called by the stages.
   void NotifyEvent(long code, long param1, long param2);
   void RendererComplete(Filter* renderer);
+  void RecordFailure(const StageFailure& failure);
 
  private:
   // Filters with every upstream filter before them.
@@ -129,6 +133,7 @@ class Graph final : public MediaSeeking {
   std::deque<GraphEvent> events_;
   std::function<void(const GraphEvent&)> callback_;
   std::optional<long> completion_;
+  StageFailure failure_;
   std::set<Filter*> completed_;
 };
 

@@ -52,6 +52,13 @@ TwriteScene::~TwriteScene() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void TwriteScene::Close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  closed_ = true;
+}
+
 bool TwriteScene::AddScene(const TSceneClass& scene) {
   if (fd_ < 0 || count_ >= scn::kMaxScenes) return false;
   const bool caption = !scene.Title.isEmpty() || !scene.SubTitle.isEmpty();

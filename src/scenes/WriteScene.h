@@ -27,12 +27,14 @@ class TwriteScene {
   // when the writer has failed or already holds the 65535 scenes a file can
   // count; the file then keeps the scenes added before.
   bool AddScene(const TSceneClass& scene);
+  // Closes the file, complete with the scenes added; nothing more is added.
+  void Close();
 
   const QString& Path() const { return path_; }
   std::uint32_t Count() const { return count_; }
   // False once the file could not be created or written; the error is in
   // ErrorText and nothing more is written.
-  bool Ok() const { return fd_ >= 0; }
+  bool Ok() const { return error_.isEmpty() && (fd_ >= 0 || closed_); }
   const QString& ErrorText() const { return error_; }
 
  private:
@@ -42,6 +44,7 @@ class TwriteScene {
   QString path_;
   QString videoPath_;
   int fd_ = -1;
+  bool closed_ = false;
   QString error_;
   std::int64_t countOffset_ = 0;
   std::int64_t end_ = 0;

@@ -11,7 +11,10 @@ HRESULT AsyncFileSource::Load(const QString& path) {
   path_.clear();
   type_ = MediaType{};
   QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return VFW_E_NOT_FOUND;
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    ReportFailure({QStringLiteral("%1: %2").arg(path, file.errorString()), QStringLiteral("file source: opening")});
+    return VFW_E_NOT_FOUND;
+  }
   const QByteArray head = file.read(12);
   type_.majorType = MEDIATYPE_Stream;
   type_.formatType = FORMAT_None;

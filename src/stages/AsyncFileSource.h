@@ -11,8 +11,9 @@ class AsyncFileSource final : public Filter {
  public:
   AsyncFileSource();
 
-  // VFW_E_NOT_FOUND for a file that cannot be opened for reading,
-  // VFW_E_WRONG_STATE while the output is connected.
+  // VFW_E_NOT_FOUND for a file that cannot be opened for reading (with the
+  // system's reason as the stage's failure), VFW_E_WRONG_STATE while the
+  // output is connected.
   HRESULT Load(const QString& path);
   const QString& FileName() const { return path_; }
 

@@ -126,26 +126,36 @@ HRESULT AviMux::Stop() {
 HRESULT AviMux::CreateWriter(const Writing* firstInput, std::span<const std::uint8_t> firstSample) {
   auto* sink = Output()->IsConnected() ? dynamic_cast<FileWriter*>(Output()->ConnectedTo()->Owner()) : nullptr;
   if (!sink || sink->FileName().isEmpty()) return VFW_E_NOT_CONNECTED;
+  path_ = sink->TakeFileName();
+  const auto refuse = [this](const QString& why) {
+    ReportFailure({QStringLiteral("%1: %2").arg(path_, why), QStringLiteral("AVI mux: laying out the streams")});
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  };
   try {
-    writer_ = std::make_unique<AviWriter>(sink->TakeFileName());
+    writer_ = std::make_unique<AviWriter>(path_);
     for (Writing& in : inputs_) {
       const std::optional<AviStreamSpec> layout =
           StreamSpec(in.pin->ConnectionType(), &in == firstInput ? firstSample : std::span<const std::uint8_t>());
-      if (!layout) return VFW_E_TYPE_NOT_ACCEPTED;
+      if (!layout) return refuse(QStringLiteral("the stream of %1 cannot be stored in an AVI file").arg(in.pin->Name()));
       in.stream = writer_->AddStream(*layout);
     }
     for (const auto& [name, text] : info_.Properties()) writer_->SetInfo(name, text);
-  } catch (const IoError&) {
+  } catch (const IoError& e) {
+    ReportFailure(WriteFailure(e, QStringLiteral("creating the file")));
     return E_FAIL;
-  } catch (const std::invalid_argument&) {
-    return VFW_E_TYPE_NOT_ACCEPTED;
+  } catch (const std::invalid_argument& e) {
+    return refuse(QString::fromUtf8(e.what()));
   }
   return S_OK;
 }
 
-void AviMux::Fail(HRESULT hr) {
+StageFailure AviMux::WriteFailure(const IoError& e, const QString& operation) const {
+  return {e.Text(), QStringLiteral("AVI mux: %1").arg(operation)};
+}
+
+void AviMux::Fail(HRESULT hr, StageFailure failure) {
   failed_ = true;
-  NotifyEvent(EC_ERRORABORT, hr, 0);
+  AbortWithFailure(hr, std::move(failure));
 }
 
 HRESULT AviMux::ReceiveSample(InputPin& pin, MediaSample& sample) {
@@ -159,17 +169,18 @@ HRESULT AviMux::ReceiveSample(InputPin& pin, MediaSample& sample) {
     const HRESULT hr = CreateWriter(in, sample.Data());
     if (Failed(hr)) {
       writer_.reset();
-      Fail(hr);
+      Fail(hr, Failure());
       return hr;
     }
   }
   try {
     writer_->WriteSample(in->stream, sample.Data(), sample.IsSyncPoint());
-  } catch (const IoError&) {
-    Fail(E_FAIL);
+  } catch (const IoError& e) {
+    Fail(E_FAIL, WriteFailure(e, QStringLiteral("writing a sample of %1").arg(in->pin->Name())));
     return E_FAIL;
-  } catch (const std::invalid_argument&) {
-    Fail(E_FAIL);
+  } catch (const std::invalid_argument& e) {
+    Fail(E_FAIL, {QStringLiteral("%1: %2").arg(path_, QString::fromUtf8(e.what())),
+                  QStringLiteral("AVI mux: writing a sample of %1").arg(in->pin->Name())});
     return E_FAIL;
   }
   return S_OK;
@@ -199,8 +210,9 @@ HRESULT AviMux::Finish() {
   if (!writer_) return failed_ ? E_FAIL : S_OK;
   try {
     writer_->Close();
-  } catch (const IoError&) {
+  } catch (const IoError& e) {
     writer_.reset();
+    ReportFailure(WriteFailure(e, QStringLiteral("closing the file")));
     return E_FAIL;
   }
   writer_.reset();

@@ -18,6 +18,10 @@
 #include <memory>
 #include <vector>
 
+namespace tavrin {
+class IoError;
+}
+
 namespace tavrin::media {
 
 class AviMux final : public Filter, public PersistMediaPropertyBag {
@@ -45,9 +49,13 @@ class AviMux final : public Filter, public PersistMediaPropertyBag {
     int stream = -1;
     bool ended = false;
   };
+  // Opens the writer on the file writer's name; a failure is kept as the
+  // stage's.
   HRESULT CreateWriter(const Writing* firstInput, std::span<const std::uint8_t> firstSample);
   HRESULT Finish();
-  void Fail(HRESULT hr);
+  // Ends the run: the stage writes nothing more.
+  void Fail(HRESULT hr, StageFailure failure);
+  StageFailure WriteFailure(const IoError& e, const QString& operation) const;
 
   std::vector<Writing> inputs_;  // connected inputs of this run, in pin order
   std::unique_ptr<AviWriter> writer_;
@@ -55,6 +63,7 @@ class AviMux final : public Filter, public PersistMediaPropertyBag {
   std::mutex mutex_;  // the streaming thread and Stop both finish the file
   bool finished_ = false;
   bool failed_ = false;
+  QString path_;  // of the file being written
 };
 
 }  // namespace tavrin::media

@@ -108,10 +108,17 @@ HRESULT AviSplitter::CompletePinConnect(Pin& pin, Pin& peer) {
   if (pin.Direction() != PinDirection::Input) return S_OK;
   auto* source = dynamic_cast<AsyncFileSource*>(peer.Owner());
   if (!source) return VFW_E_TYPE_NOT_ACCEPTED;
+  const auto refuse = [this](const QString& text, HRESULT hr) {
+    ReportFailure({text, QStringLiteral("AVI splitter: opening the file")});
+    return hr;
+  };
+  path_ = source->FileName();
   try {
-    if (reader_->Open(source->FileName())) return VFW_E_INVALID_FILE_FORMAT;
-  } catch (const IoError&) {
-    return VFW_E_NOT_FOUND;
+    if (const AviReadError e = reader_->Open(source->FileName()))
+      return refuse(QStringLiteral("%1: not an AVI file that can be read: %2").arg(source->FileName(), e.text),
+                    VFW_E_INVALID_FILE_FORMAT);
+  } catch (const IoError& e) {
+    return refuse(e.Text(), VFW_E_NOT_FOUND);
   }
   const int streams = int(reader_->Streams().size());
   for (int s = 0; s < streams; ++s)
@@ -195,6 +202,8 @@ void AviSplitter::Stream(Span span) {
   }
 
   HRESULT failure = S_OK;
+  StageFailure why;
+  const QString& path = path_;
   while (!abort_) {
     Cursor* pick = nullptr;
     std::int64_t offset = std::numeric_limits<std::int64_t>::max();
@@ -219,11 +228,13 @@ void AviSplitter::Stream(Span span) {
           reader_->ReadSample(pick->stream, pick->next, {sample->GetPointer(), std::size_t(sample->GetSize())});
       if (read.error) {
         failure = VFW_E_INVALID_FILE_FORMAT;
+        why = {QStringLiteral("%1: %2").arg(path, read.error.text), QStringLiteral("AVI splitter: reading a sample")};
         break;
       }
       sample->SetActualDataLength(std::int32_t(read.size));
-    } catch (const IoError&) {
+    } catch (const IoError& e) {
       failure = E_FAIL;
+      why = {e.Text(), QStringLiteral("AVI splitter: reading a sample")};
       break;
     }
     const AviSampleTime t = reader_->SampleTime(pick->stream, pick->next);
@@ -243,7 +254,16 @@ void AviSplitter::Stream(Span span) {
     }
   }
   if (abort_) return;
-  if (Failed(failure)) NotifyEvent(EC_ERRORABORT, failure, 0);
+  if (Failed(failure)) {
+    // A stage down the stream that refused a sample has said why, and the
+    // first failure is the one kept; this says it when none did.
+    if (!why)
+      why = {QStringLiteral("%1: a stage could not take the stream (error 0x%2)")
+                 .arg(path)
+                 .arg(quint32(failure), 8, 16, QLatin1Char('0')),
+             QStringLiteral("AVI splitter: delivering a sample")};
+    AbortWithFailure(failure, why);
+  }
   position_ = span.stop < 0 ? DurationIn(TimeFormat::MediaTime) : stopTime;
   for (const Cursor& c : cursors) c.pin->DeliverEndOfStream();
 }

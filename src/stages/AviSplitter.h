@@ -79,6 +79,7 @@ class AviSplitter final : public Filter, public MediaSeeking {
   std::int64_t DurationIn(TimeFormat format) const;
 
   std::unique_ptr<AviReader> reader_ = std::make_unique<AviReader>();
+  QString path_;  // of the connected file
   std::vector<Output> outputs_;
   TimeFormat format_ = TimeFormat::MediaTime;
   Span span_;

@@ -25,10 +25,20 @@ QString FileWriter::TakeFileName() {
 }
 
 HRESULT FileWriter::Stop() {
-  const HRESULT hr = RendererBase::Stop();
-  file_.close();
+  HRESULT hr = RendererBase::Stop();
+  if (file_.isOpen()) {
+    // Buffered bytes go out here: a full disk may only show now.
+    if (!file_.flush()) hr = Failing("closing");
+    file_.close();
+  }
   taken_ = false;
   return hr;
+}
+
+HRESULT FileWriter::Failing(const char* operation) {
+  ReportFailure({QStringLiteral("%1: %2").arg(path_, file_.errorString()),
+                 QStringLiteral("file writer: %1").arg(QLatin1String(operation))});
+  return E_FAIL;
 }
 
 HRESULT FileWriter::Open() {
@@ -37,21 +47,21 @@ HRESULT FileWriter::Open() {
   file_.setFileName(path_);
   QIODevice::OpenMode mode = QIODevice::ReadWrite;
   if (mode_ & AM_FILE_OVERWRITE) mode |= QIODevice::Truncate;
-  return file_.open(mode) ? S_OK : E_FAIL;
+  return file_.open(mode) ? S_OK : Failing("creating the file");
 }
 
 HRESULT FileWriter::Seek(std::int64_t offset) {
   if (offset < 0) return E_INVALIDARG;
   const HRESULT hr = Open();
   if (Failed(hr)) return hr;
-  return file_.seek(offset) ? S_OK : E_FAIL;
+  return file_.seek(offset) ? S_OK : Failing("seeking");
 }
 
 HRESULT FileWriter::Write(std::span<const std::uint8_t> bytes) {
   const HRESULT hr = Open();
   if (Failed(hr)) return hr;
   const qint64 written = file_.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-  return written == qint64(bytes.size()) ? S_OK : E_FAIL;
+  return written == qint64(bytes.size()) ? S_OK : Failing("writing");
 }
 
 HRESULT FileWriter::CheckMediaType(const MediaType& type) {

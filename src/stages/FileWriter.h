@@ -9,7 +9,9 @@
 // The file is created when the first bytes come, in overwrite mode replacing
 // an existing file, else writing over it in place; it is closed when the
 // pipeline stops. A write that fails ends the stream with E_FAIL and an
-// EC_ERRORABORT event.
+// EC_ERRORABORT event; a close that fails (the last buffered bytes not
+// written) makes Stop fail. Either keeps the path and the system's reason as
+// the stage's failure.
 #include "media/ByteStream.h"
 #include "media/RendererBase.h"
 
@@ -46,6 +48,8 @@ class FileWriter final : public RendererBase, public ByteStream {
 
  private:
   HRESULT Open();
+  // Keeps the file's error as the stage's failure; E_FAIL.
+  HRESULT Failing(const char* operation);
   QString path_;
   std::uint32_t mode_ = 0;
   bool taken_ = false;

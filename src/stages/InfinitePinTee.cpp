@@ -18,9 +18,17 @@ HRESULT InfinitePinTee::GetPinType(Pin& pin, int position, MediaType* type) {
   return S_OK;
 }
 
-HRESULT InfinitePinTee::DecidePinBuffers(OutputPin&, SampleAllocator&, const AllocatorProperties&) {
-  // The input's samples are handed on as they are; the outputs need no pool.
-  return S_OK;
+HRESULT InfinitePinTee::DecidePinBuffers(OutputPin&, SampleAllocator& allocator, const AllocatorProperties&) {
+  // The input's samples are handed on as they are, so no output fills a
+  // pool of its own; each is still sized as the input's (one buffer), for a
+  // stage down the stream that sizes its buffers by the pool it is given
+  // (the WAV writer).
+  const SampleAllocator* in = Input()->Allocator();
+  if (!in || in->GetProperties().bufferSize <= 0) return S_OK;
+  AllocatorProperties want = in->GetProperties();
+  want.buffers = 1;
+  AllocatorProperties got;
+  return allocator.SetProperties(want, &got);
 }
 
 HRESULT InfinitePinTee::CompletePinConnect(Pin& pin, Pin&) {

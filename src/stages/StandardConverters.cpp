@@ -3,6 +3,7 @@
 #include "stages/AudioConverter.h"
 #include "stages/AudioDecoderFilter.h"
 #include "stages/ColourConverter.h"
+#include "stages/DvSplitter.h"
 #include "stages/VideoDecoderFilter.h"
 
 namespace tavrin::media {
@@ -15,6 +16,7 @@ std::shared_ptr<Filter> Make() {
 
 const ConverterKind kConverters[] = {
     {"Video Decoder", Make<VideoDecoderFilter>},
+    {"DV Splitter", Make<DvSplitter>},
     {"Colour Space Converter", Make<ColourConverter>},
     {"Audio Decoder", Make<AudioDecoderFilter>},
     {"Audio Converter", Make<AudioConverter>},

@@ -3,6 +3,7 @@
 #include "filters/FilterIdentity.h"
 #include "filters/SceneDetectTestSupport.h"
 #include "filters/TDV_MediaStamper.h"
+#include "stages/NullRenderer.h"
 
 namespace tavrin::filters::test {
 namespace {
@@ -38,20 +39,13 @@ TEST(MediaStamper, KeepsTheTimesOfTheLastSampleThatHasThem) {
 TEST(MediaStamper, NamesTheLastFrameOfASplitterStream) {
   QTemporaryDir dir{PipelineScratch()};
   const QString clip = GenerateClip(dir.path(), QStringLiteral("stamp.avi"), {"--frames", "37"});
-  Graph g;
-  auto source = std::make_shared<AsyncFileSource>();
-  auto splitter = std::make_shared<AviSplitter>();
+  // The stamper taps the date scene graph after the detector.
+  const std::unique_ptr<Graph> g = commands::NewGraph();
   auto stamper = std::make_shared<TDV_MediaStamper>();
-  auto renderer = std::make_shared<NullRenderer>();
-  ASSERT_EQ(source->Load(clip), S_OK);
-  g.AddFilter(source, QStringLiteral("source"));
-  g.AddFilter(splitter, QStringLiteral("avisplitter"));
-  g.AddFilter(stamper, QStringLiteral("MediaStamper"));
-  g.AddFilter(renderer, QStringLiteral("renderer"));
-  ASSERT_EQ(g.ConnectDirect(source->Output(), splitter->Input()), S_OK);
-  ASSERT_EQ(g.ConnectDirect(splitter->Filter::Output(0), stamper->Input()), S_OK);
-  ASSERT_EQ(g.ConnectDirect(stamper->Output(), renderer->Input()), S_OK);
-  EXPECT_EQ(tavrin::media::test::RunToEnd(g), EC_COMPLETE);
+  ASSERT_TRUE(commands::BuildDateSceneGraph(*g, clip, std::make_shared<Tdv_sceneDetect>(), stamper));
+  EXPECT_FALSE(commands::RunToEnd(*g));
+  const auto* renderer = dynamic_cast<const NullRenderer*>(g->FindFilterByName(u"nullrender"));
+  ASSERT_NE(renderer, nullptr);
   EXPECT_EQ(stamper->MediaStart(), 36);
   EXPECT_EQ(stamper->MediaStop(), 37);
   EXPECT_EQ(renderer->SamplesRendered(), 37);

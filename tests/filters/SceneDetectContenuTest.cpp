@@ -1,12 +1,12 @@
 // The content detector on hand-made pictures (the counts that decide a
 // cut) and in the pipeline that finds the cuts of a generated clip.
+#include "commands/PipelineRun.h"
+#include "commands/SceneFileGraphs.h"
 #include "filters/FilterIdentity.h"
 #include "filters/TDV_MediaStamper.h"
 #include "filters/TSceneDetectContenu.h"
-#include "stages/NullRenderer.h"
 #include "media/PipelineTestSupport.h"
 #include "media/TestFilters.h"
-#include "stages/VideoDecoderFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -160,31 +160,17 @@ TEST(SceneDetectContenuTest, IdentityAndAcceptedTypes) {
   EXPECT_EQ(d.ChangeHistory()[0], 0);
 }
 
-// File → AVI splitter → stamper → decoder → content detector → null
-// renderer, as the scene-file command builds it.
+// The content scene graph: file, AVI splitter, stamper, the decoders the
+// graph inserts, content detector, null renderer.
 std::vector<std::int32_t> CutsOfClip(const QString& path) {
-  Graph g;
-  media::test::Stages s;
+  const std::unique_ptr<Graph> g = commands::NewGraph();
   auto stamper = std::make_shared<TDV_MediaStamper>();
-  auto decoder = std::make_shared<VideoDecoderFilter>();
   auto detector = std::make_shared<TSceneDetectContenu>();
-  auto renderer = std::make_shared<NullRenderer>();
-  detector->Stamper = stamper.get();
   Recorder r;
   r.Attach(*detector);
-  EXPECT_EQ(s.source->Load(path), S_OK);
-  g.AddFilter(s.source, QStringLiteral("source"));
-  g.AddFilter(s.avisplitter, QStringLiteral("avisplitter"));
-  g.AddFilter(stamper, QStringLiteral("MediaStamper"));
-  g.AddFilter(decoder, QStringLiteral("decoder"));
-  g.AddFilter(detector, QStringLiteral("scenedetectContenu"));
-  g.AddFilter(renderer, QStringLiteral("renderer"));
-  EXPECT_EQ(g.ConnectDirect(s.source->Output(), s.avisplitter->Input()), S_OK);
-  EXPECT_EQ(g.ConnectDirect(media::test::Out(*s.avisplitter, 0), stamper->Input()), S_OK);
-  EXPECT_EQ(g.ConnectDirect(stamper->Output(), decoder->Input()), S_OK);
-  EXPECT_EQ(g.ConnectDirect(decoder->Output(), detector->Input()), S_OK);
-  EXPECT_EQ(g.ConnectDirect(detector->Output(), renderer->Input()), S_OK);
-  EXPECT_EQ(media::test::RunToEnd(g), EC_COMPLETE);
+  const commands::DvSourceHead head = commands::BuildContentSceneGraph(*g, path, detector, stamper);
+  EXPECT_TRUE(head) << head.failure.text.toStdString();
+  EXPECT_FALSE(commands::RunToEnd(*g));
   EXPECT_EQ(r.ends, 1);
   return r.cuts;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Helpers of the date detector's tests: generated clips as raw frames fed
 // straight to the detector, and generated AVI files run through a pipeline
-// (file source, splitter, detector, null renderer) with no clock.
+// (the date scene graph) with no clock.
+#include "commands/PipelineRun.h"
+#include "commands/ViewGraphs.h"
 #include "filters/Tdv_sceneDetect.h"
-#include "stages/NullRenderer.h"
+#include "media/Graph.h"
 #include "media/PipelineTestSupport.h"
 
 #include <vector>
@@ -51,25 +53,12 @@ inline std::vector<QByteArray> GenerateFrames(const QString& folder, const QStri
   return frames;
 }
 
-// Runs an AVI file through source, splitter, detector and null renderer;
-// false when the graph cannot be built.
+// Runs an AVI file through the date scene graph (source, splitter, detector,
+// null renderer); false when the graph cannot be built.
 inline bool RunThroughDetector(const QString& file, const std::shared_ptr<Tdv_sceneDetect>& detector) {
-  using namespace tavrin::media;
-  Graph g;
-  auto source = std::make_shared<AsyncFileSource>();
-  auto splitter = std::make_shared<AviSplitter>();
-  auto renderer = std::make_shared<NullRenderer>();
-  if (Failed(source->Load(file))) return false;
-  g.AddFilter(source, QStringLiteral("source"));
-  g.AddFilter(splitter, QStringLiteral("avisplitter"));
-  g.AddFilter(detector, QStringLiteral("dv_sceneDetect"));
-  g.AddFilter(renderer, QStringLiteral("renderer"));
-  if (g.ConnectDirect(source->Output(), splitter->Input()) != S_OK) return false;
-  bool connected = false;
-  for (int k = 0; k + 1 < splitter->PinCount() && !connected; ++k)
-    connected = g.ConnectDirect(splitter->Filter::Output(k), detector->Input()) == S_OK;
-  if (!connected || g.ConnectDirect(detector->Output(), renderer->Input()) != S_OK) return false;
-  return tavrin::media::test::RunToEnd(g) == EC_COMPLETE;
+  const std::unique_ptr<media::Graph> g = commands::NewGraph();
+  if (!commands::BuildDateSceneGraph(*g, file, detector)) return false;
+  return !commands::RunToEnd(*g);
 }
 
 }  // namespace tavrin::filters::test

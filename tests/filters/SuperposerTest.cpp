@@ -1,6 +1,8 @@
 // The inlay: where the lines go, the "auto" size, the line templates, and
 // what drawing changes in a picture (only the text's box), when, and in
 // which rows of a bottom-up buffer.
+#include "commands/PipelineRun.h"
+#include "commands/ViewGraphs.h"
 #include "filters/BurnInInlay.h"
 #include "filters/FilterIdentity.h"
 #include "filters/Tdv_Superposer.h"
@@ -8,7 +10,6 @@
 #include "files/VideoSceneContext.h"
 #include "media/PipelineTestSupport.h"
 #include "media/TestFilters.h"
-#include "stages/VideoDecoderFilter.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -337,25 +338,13 @@ TEST(SuperposerDrawingTest, DrawsTheDetectorsTimecodeIntoDecodedPictures) {
   EnsureGuiApplication();
   std::vector<QByteArray> first;
   for (const bool show : {false, true}) {
-    Graph g;
-    Stages s;
+    // The snapshot graph: source, splitter, detector, decoder, overlay.
+    const std::unique_ptr<Graph> g = commands::NewGraph();
     auto detector = std::make_shared<Tdv_sceneDetect>();
-    auto decoder = std::make_shared<VideoDecoderFilter>();
     auto overlay = std::make_shared<Tdv_Superposer>(*detector);
     auto sink = std::make_shared<PictureSink>();
     sink->keep = 1;
-    ASSERT_EQ(s.source->Load(ClipPath(QStringLiteral("type2_pal.avi"))), S_OK);
-    g.AddFilter(s.source, QStringLiteral("source"));
-    g.AddFilter(s.avisplitter, QStringLiteral("avisplitter"));
-    g.AddFilter(detector, QStringLiteral("detector"));
-    g.AddFilter(decoder, QStringLiteral("decoder"));
-    g.AddFilter(overlay, QStringLiteral("overlay"));
-    g.AddFilter(sink, QStringLiteral("sink"));
-    ASSERT_EQ(g.ConnectDirect(s.source->Output(), s.avisplitter->Input()), S_OK);
-    ASSERT_EQ(g.ConnectDirect(Out(*s.avisplitter, 0), detector->Input()), S_OK);
-    ASSERT_EQ(g.ConnectDirect(detector->Output(), decoder->Input()), S_OK);
-    ASSERT_EQ(g.ConnectDirect(decoder->Output(), overlay->Input()), S_OK);
-    ASSERT_EQ(g.ConnectDirect(overlay->Output(), sink->Input()), S_OK);
+    ASSERT_TRUE(commands::BuildSnapshotGraph(*g, ClipPath(QStringLiteral("type2_pal.avi")), detector, overlay, sink));
     const TLineTemplates lines = ExpandInlayTemplates(TWhatToInlay::Timecode, {}, {}, nullptr);
     TCaptionSettings caption;
     caption.Template1 = lines.Line1;
@@ -363,7 +352,7 @@ TEST(SuperposerDrawingTest, DrawsTheDetectorsTimecodeIntoDecodedPictures) {
     overlay->SetCaptionSettings(caption);
     overlay->SetFont({QStringLiteral("Arial"), -1, Qt::yellow, false, false, false});
     overlay->SetShowText(show);
-    EXPECT_EQ(RunToEnd(g), EC_COMPLETE);
+    EXPECT_FALSE(commands::RunToEnd(*g));
     EXPECT_EQ(overlay->FrameCounter(), 25);
     ASSERT_EQ(sink->pictures.size(), 1u);
     first.push_back(sink->pictures[0]);

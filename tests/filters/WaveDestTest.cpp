@@ -1,6 +1,8 @@
 // The WAV writer: header bytes and sample placement checked against an
 // in-memory byte stream, and whole extractions of the shared clips judged
 // by ffprobe and ffmpeg.
+#include "commands/AudioGraph.h"
+#include "commands/PipelineRun.h"
 #include "filters/FilterIdentity.h"
 #include "filters/Tdv_WaveDest.h"
 #include "media/PipelineTestSupport.h"
@@ -199,8 +201,8 @@ TEST(WaveDestTest, StopFailsWithoutAByteStreamDownTheStream) {
   EXPECT_EQ(sink->Samples()[0].start, 46);
 }
 
-// The sound of the first audio stream of a clip, type 1 through the DV
-// splitter, type 2 straight from the AVI splitter.
+// The sound of the first audio stream of a clip, through the audio graph:
+// type 1 through the DV splitter, type 2 straight from the AVI splitter.
 struct ClipCase {
   const char* clip;
   int rate;
@@ -221,21 +223,11 @@ TEST_P(WaveDestClipTest, ExtractsTheSoundFfmpegDecodes) {
   const QString source = ClipPath(QString::fromLatin1(GetParam().clip));
   QTemporaryDir dir(PipelineScratch());
   const QString wav = dir.filePath(QStringLiteral("sound.wav"));
-  Graph g;
-  Stages s;
+  const std::unique_ptr<Graph> g = commands::NewGraph();
   auto wave = std::make_shared<Tdv_WaveDest>();
-  ASSERT_TRUE(StartGraph(g, s, source, wav));
-  g.AddFilter(wave, QStringLiteral("dv_WaveDest"));
-  g.AddFilter(s.dvsplitter, QStringLiteral("dvsplitter"));
-  bool audio = false;
-  for (int k = 0; k + 1 < s.avisplitter->PinCount() && !audio; ++k)
-    audio = g.ConnectDirect(Out(*s.avisplitter, k), wave->Input()) == S_OK;
-  if (!audio && g.ConnectDirect(Out(*s.avisplitter, 0), s.dvsplitter->Input()) == S_OK)
-    for (int k = 1; k < s.dvsplitter->PinCount() && !audio; ++k)
-      audio = g.ConnectDirect(Out(*s.dvsplitter, k), wave->Input()) == S_OK;
-  ASSERT_TRUE(audio);
-  ASSERT_EQ(g.ConnectDirect(wave->Output(), s.destination->Input()), S_OK);
-  EXPECT_EQ(RunToEnd(g), EC_COMPLETE);
+  const commands::DvSourceHead head = commands::BuildAudioGraph(*g, source, wav, wave);
+  ASSERT_TRUE(head) << head.failure.text.toStdString();
+  EXPECT_FALSE(commands::RunToEnd(*g, {wav}));
 
   EXPECT_EQ(ProbeEntry(wav, "stream=sample_rate,channels"),
             QStringLiteral("%1,%2").arg(GetParam().rate).arg(GetParam().channels));

@@ -1,6 +1,5 @@
 #pragma once
-// Helpers of the pipeline tests: the conversion shapes assembled through the
-// graph (type 2 to type 1 and back, as the conversion commands chain them),
+// Helpers of the pipeline tests: the remux graphs of the conversions,
 // running a graph to its end, and what ffprobe and ffmpeg read from a file.
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "commands/RemuxGraphs.h"
 #include "stages/AsyncFileSource.h"
 #include "stages/AudioConverter.h"
 #include "stages/AviMux.h"
@@ -69,57 +69,19 @@ inline bool StartGraph(Graph& g, Stages& s, const QString& from, const QString& 
   return g.ConnectDirect(s.source->Output(), s.avisplitter->Input()) == S_OK && s.avisplitter->PinCount() > 1;
 }
 
-// Type 2 to type 1: video into the DV muxer (or through the DV splitter
-// when the stream is interleaved), the first and second sound through the
-// converters into the muxer's sound inputs, the muxer into the AVI mux.
-inline bool BuildType1Graph(Graph& g, Stages& s, const QString& from, const QString& to) {
-  if (!StartGraph(g, s, from, to)) return false;
-  g.AddFilter(s.dvmuxer, QStringLiteral("dvmuxer"));
-  g.AddFilter(s.dvsplitter, QStringLiteral("dvsplitter"));
-  g.AddFilter(s.avimux, QStringLiteral("avimux"));
-  g.AddFilter(s.acm1, QStringLiteral("acm1"));
-  g.AddFilter(s.acm2, QStringLiteral("acm2"));
-  const int outputs = s.avisplitter->PinCount() - 1;
-  for (int k = 0; k < outputs; ++k) {
-    HRESULT hr = g.ConnectDirect(Out(*s.avisplitter, k), In(*s.dvmuxer, 0));
-    if (Failed(hr) && g.ConnectDirect(Out(*s.avisplitter, k), In(*s.dvsplitter, 0)) == S_OK)
-      hr = g.ConnectDirect(Out(*s.dvsplitter, 1), In(*s.dvmuxer, 0));
-    if (hr == S_OK) break;
-  }
-  int slot = 1;
-  for (AudioConverter* acm : {s.acm1.get(), s.acm2.get()}) {
-    for (int k = 0; k < outputs; ++k) {
-      if (g.ConnectDirect(Out(*s.avisplitter, k), acm->Input()) != S_OK) continue;
-      g.ConnectDirect(acm->Output(), In(*s.dvmuxer, slot));
-      break;
-    }
-    ++slot;
-  }
-  g.ConnectDirect(Out(*s.dvmuxer, s.dvmuxer->PinCount() - 1), In(*s.avimux, 1));
-  return g.ConnectDirect(Out(*s.avimux, 0), s.destination->Input()) == S_OK;
+// The product's remux graphs (type 2 to type 1, type 1 to type 2), their
+// AVI mux and destination kept in `s`.
+inline bool KeepWriter(Stages& s, const commands::WriterGraph& built) {
+  EXPECT_FALSE(built.failure) << built.failure.text.toStdString();
+  s.avimux = built.avimux;
+  s.destination = built.destination;
+  return bool(built);
 }
-
-// Type 1 to type 2: the interleaved stream into the DV splitter, its video
-// straight to the AVI mux, its first two sounds through the converters.
+inline bool BuildType1Graph(Graph& g, Stages& s, const QString& from, const QString& to) {
+  return KeepWriter(s, commands::BuildType1Graph(g, from, to));
+}
 inline bool BuildType2Graph(Graph& g, Stages& s, const QString& from, const QString& to) {
-  if (!StartGraph(g, s, from, to)) return false;
-  g.AddFilter(s.dvsplitter, QStringLiteral("dvsplitter"));
-  g.AddFilter(s.avimux, QStringLiteral("avimux"));
-  g.AddFilter(s.acm1, QStringLiteral("acm1"));
-  g.AddFilter(s.acm2, QStringLiteral("acm2"));
-  g.ConnectDirect(Out(*s.avisplitter, 0), In(*s.dvsplitter, 0));
-  int slot = 1;
-  for (int k = 1; k < s.dvsplitter->PinCount(); ++k) {
-    OutputPin* out = Out(*s.dvsplitter, k);
-    AudioConverter* acm = slot == 1 ? s.acm1.get() : slot == 2 ? s.acm2.get() : nullptr;
-    if (acm && g.ConnectDirect(out, acm->Input()) == S_OK) {
-      g.ConnectDirect(acm->Output(), FreeInput(*s.avimux));
-      ++slot;
-    } else {
-      g.ConnectDirect(out, FreeInput(*s.avimux));
-    }
-  }
-  return g.ConnectDirect(Out(*s.avimux, 0), s.destination->Input()) == S_OK;
+  return KeepWriter(s, commands::BuildType2Graph(g, from, to));
 }
 
 // Runs without a clock until the graph completes, then stops it; the

@@ -1,0 +1,85 @@
+#include "commands/AudioGraph.h"
+
+#include "filters/Tdv_WaveDest.h"
+#include "media/Graph.h"
+#include "stages/AudioConverter.h"
+#include "stages/AviSplitter.h"
+#include "stages/DvSplitter.h"
+#include "stages/FileWriter.h"
+#include "stages/InfinitePinTee.h"
+#include "stages/NullRenderer.h"
+
+namespace tavrin::commands {
+
+using namespace tavrin::media;
+
+namespace {
+
+// The first video and the first audio output of a stage, each kind taken once.
+struct Streams {
+  OutputPin* video = nullptr;
+  OutputPin* audio = nullptr;
+};
+
+void Classify(const Filter& from, Streams& found, OutputPin** interleaved) {
+  for (int k = 0; k < from.PinCount(); ++k) {
+    Pin* pin = from.GetPin(k);
+    MediaType type;
+    if (pin->Direction() != PinDirection::Output || pin->GetMediaType(0, &type) != S_OK) continue;
+    auto* out = static_cast<OutputPin*>(pin);
+    if (type.majorType == MEDIATYPE_Video && !found.video) found.video = out;
+    else if (type.majorType == MEDIATYPE_Audio && !found.audio) found.audio = out;
+    else if (interleaved && DvLayoutOfStream(type) == DvLayout::Type1 && !*interleaved) *interleaved = out;
+  }
+}
+
+}  // namespace
+
+DvSourceHead BuildAudioGraph(Graph& graph, const QString& from, const QString& to,
+                             const std::shared_ptr<filters::Tdv_WaveDest>& wave) {
+  DvSourceHead head = AddAviSource(graph, from);
+  if (!head) return head;
+  Streams found;
+  OutputPin* interleaved = nullptr;
+  Classify(*head.splitter, found, &interleaved);
+  if (interleaved) {
+    auto dvsplitter = std::make_shared<DvSplitter>();
+    graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter"));
+    if (graph.ConnectDirect(interleaved, dvsplitter->Input()) == S_OK) Classify(*dvsplitter, found, nullptr);
+  }
+  if (!found.audio) {
+    head.failure = {QStringLiteral("%1: the file has no sound").arg(from), QStringLiteral("AVI splitter")};
+    return head;
+  }
+  auto destination = std::make_shared<FileWriter>();
+  auto renderer = std::make_shared<NullRenderer>();
+  graph.AddFilter(destination, QStringLiteral("destination"));
+  graph.AddFilter(renderer, QStringLiteral("nullrender"));
+  graph.AddFilter(wave, QStringLiteral("dv_WaveDest"));
+  destination->SetFileName(to);
+  destination->SetMode(AM_FILE_OVERWRITE);
+  bool connected = false;
+  if (found.video) {
+    graph.ConnectDirect(found.video, renderer->Input());
+    auto acm1 = std::make_shared<AudioConverter>();
+    graph.AddFilter(acm1, QStringLiteral("acm1"));
+    connected = graph.ConnectDirect(found.audio, acm1->Input()) == S_OK &&
+                graph.ConnectDirect(acm1->Output(), wave->Input()) == S_OK;
+    if (!connected) {
+      graph.RemoveFilter(acm1.get());
+      connected = graph.ConnectDirect(found.audio, wave->Input()) == S_OK;
+    }
+  } else {
+    auto infinite = std::make_shared<InfinitePinTee>();
+    graph.AddFilter(infinite, QStringLiteral("infinite"));
+    connected = graph.ConnectDirect(found.audio, infinite->Input()) == S_OK &&
+                graph.ConnectDirect(infinite->Output(0), wave->Input()) == S_OK &&
+                graph.ConnectDirect(infinite->Output(1), renderer->Input()) == S_OK;
+  }
+  if (!connected || graph.ConnectDirect(wave->Output(), destination->Input()) != S_OK)
+    head.failure = {QStringLiteral("%1: the sound cannot be written as WAV").arg(from),
+                    QStringLiteral("WAV writer: connecting")};
+  return head;
+}
+
+}  // namespace tavrin::commands
