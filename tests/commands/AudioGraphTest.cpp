@@ -53,5 +53,16 @@ TEST_F(AudioGraphTest, AVideoWithoutSoundGivesNoGraphAndNoFile) {
   EXPECT_FALSE(QFile::exists(wav));
 }
 
+// The WAV writer's file cannot be made: the run names it and the reason.
+TEST_F(AudioGraphTest, AnOutputThatCannotBeMadeFailsTheRunWithItsPathAndReason) {
+  const std::unique_ptr<Graph> g = NewGraph();
+  const QString wav = Out("missing/sound.wav");
+  ASSERT_TRUE(BuildAudioGraph(*g, tavrin::test::ClipPath(QStringLiteral("type2_pal.avi")), wav,
+                              std::make_shared<filters::Tdv_WaveDest>()));
+  const StageFailure failure = RunToEnd(*g, {wav});
+  EXPECT_EQ(failure.text, wav + QStringLiteral(": No such file or directory"));
+  EXPECT_EQ(failure.detail, QStringLiteral("file writer: creating the file"));
+}
+
 }  // namespace
 }  // namespace tavrin::commands
