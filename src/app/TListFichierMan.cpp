@@ -27,12 +27,12 @@ struct ActionRow {
   bool applyWhenLoad;
 };
 
-// In this order: the list of open files is loaded before the switch that
-// reopens it, and the active file after both.
+// In this order: the list of open files and the active file are loaded
+// before the switch that reopens both (or forgets them).
 const ActionRow kActions[] = {
     {"saFileNames", ActionKind::WStrings, "FileNames", "", "", "FileNames", false},
+    {"waActiveFile", ActionKind::Widestring, "Active File", "", "Change the active file", "ActiveFile", false},
     {"baOpenlastFiles", ActionKind::Boolean, "ReOpen", "", "ReOpen the files", "OpenlastFiles", true},
-    {"waActiveFile", ActionKind::Widestring, "Active File", "", "Change the active file", "ActiveFile", true},
     {"saOpenFiles", ActionKind::WStrings, "Open...", "Ctrl+O", "Open files", "OpenFiles", false},
     {"waOpenFolder", ActionKind::Widestring, "Folder", "Ctrl+F", "Open a folder", "OpenFolder", false},
     {"waOpenPlayList", ActionKind::Widestring, "Playlist", "Ctrl+U", "Open a playlist", "OpenPlayList", false},
@@ -128,7 +128,13 @@ void TListFichierMan::SetInternalEvents() {
     WithList([&names](TAbstractFichierListBox& list) { list.OpenFileNames(names); });
   };
   baOpenlastFiles->InternalApply = [this](const bool& reopen) {
-    if (!reopen) return;
+    if (!reopen) {
+      // What the preferences hold from now on; an active file kept by an
+      // older run is not reopened either. Both defaults are empty.
+      saFileNames->ResetValue();
+      waActiveFile->ResetValue();
+      return;
+    }
     saFileNames->Apply();
     waActiveFile->Apply();
   };
