@@ -32,6 +32,15 @@ bool PrintableFourCC(FourCC code) {
   return true;
 }
 
+// Digits sort in their own order, and before letters, under every
+// collation.
+QChar DatecodeClass(const QString& datecodeKey) {
+  if (datecodeKey == QChar(kKeyUnreadable)) return u'3';
+  if (datecodeKey == QChar(kKeyNotDv)) return u'2';
+  if (datecodeKey == u"N/A") return u'1';
+  return u'0';
+}
+
 }  // namespace
 
 TaviFichier::TaviFichier(const QString& fullName) : TSRFichier(fullName) {
@@ -145,7 +154,7 @@ void TaviFichier::FillVideo() {
   }
 
   const QString nameKey = (Name + FullName).toLower();
-  DatecodeSortKey = DatecodeKey + nameKey;
+  DatecodeSortKey = DatecodeClass(DatecodeKey) + DatecodeKey + nameKey;
   TimecodeSortKey = TimecodeText + nameKey;
   DurationSortKey = Format(QStringLiteral("%.12d"), {probe.VideoDuration}) + nameKey;
 }

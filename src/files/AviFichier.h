@@ -9,9 +9,11 @@
 
 namespace tavrin {
 
-// Prefixes of the datecode sort key for files without a datecode: DV files
-// without one sort after dated files, readable non-DV files after those, and
-// unreadable files last.
+// The datecode keys of files without a datecode. DV files without one sort
+// after dated files, readable non-DV files after those, and unreadable files
+// last; the sort key puts a class digit before the datecode key for that,
+// since the list collates keys as the locale does and no collation keeps
+// these characters in code order.
 inline constexpr char16_t kKeyNotDv = u'\u00FE';
 inline constexpr char16_t kKeyUnreadable = u'\u00FF';
 

@@ -7,6 +7,8 @@
 #include "files/AviFichier.h"
 #include "support/TestSupport.h"
 
+#include <QLocale>
+
 namespace tavrin::test {
 namespace {
 
@@ -169,6 +171,43 @@ TEST_F(ClipListTest, DatecodeOrderPutsFilesWithoutDatecodeLast) {
   list.SetSortIndex(SortOrder::Datecode);
   // 1999, then 2025, then DV without datecode, then not DV.
   EXPECT_EQ(ItemTexts(), QStringList({"type2_ntsc.avi", "type2_pal.avi", "nodate_pal.avi", "mjpeg.avi"}));
+}
+
+// The classes of the datecode order (dated, DV without datecode, not DV,
+// unreadable) keep their order whatever the locale's collation makes of
+// the characters that tell them apart. Names run against that order.
+TEST_F(ClipListTest, DatecodeOrderIsTheSameUnderEveryCollation) {
+  const QString unreadable = Path("a_junk.avi");
+  WriteBytes(unreadable, QByteArray(5000, 'j'));
+  const QStringList clips = {"type2_pal.avi", "type2_ntsc.avi", "nodate_pal.avi", "mjpeg.avi"};
+  const QStringList expected = {"z_1999.avi", "y_2025.avi", "x_nodate.avi", "b_mjpeg.avi", "a_junk.avi"};
+  const QStringList names = {"y_2025.avi", "z_1999.avi", "x_nodate.avi", "b_mjpeg.avi"};
+  QStringList paths = {unreadable};
+  for (int i = 0; i < clips.size(); ++i) {
+    const QString copy = CopyClip(clips[i], dir.path());
+    ASSERT_TRUE(QFile::rename(copy, Path(names[i])));
+    paths += Path(names[i]);
+  }
+  const QLocale saved;
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::French, QLocale::France),
+                                QLocale(QLocale::English, QLocale::UnitedStates),
+                                QLocale(QLocale::Icelandic, QLocale::Iceland), QLocale(QLocale::Danish, QLocale::Denmark),
+                                QLocale(QLocale::Swedish, QLocale::Sweden)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    TAbstractFichierListBox sorted(cache);  // collates as the default locale does when made
+    sorted.SetSortIndex(SortOrder::Datecode);
+    for (const QString& path : paths) ASSERT_NE(sorted.AddFileByName(path), nullptr);
+    QStringList texts;
+    for (int i = 0; i < sorted.Count(); ++i) texts += sorted.ItemText(i);
+    EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString());
+    sorted.SetSortIndex(SortOrder::Alpha);
+    sorted.SetSortIndex(SortOrder::Datecode);  // sorting again gives the same
+    texts.clear();
+    for (int i = 0; i < sorted.Count(); ++i) texts += sorted.ItemText(i);
+    EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString());
+  }
+  QLocale::setDefault(saved);
 }
 
 TEST_F(ClipListTest, SavedListTextAndReopeningIt) {
