@@ -5,7 +5,6 @@
 #include "base/DateFormat.h"
 #include "base/Paths.h"
 #include "base/TextFormat.h"
-#include "files/DisplaySettings.h"
 #include "files/MediaProbe.h"
 
 #include <QFileInfo>
@@ -43,11 +42,18 @@ QChar DatecodeClass(const QString& datecodeKey) {
 
 }  // namespace
 
-TaviFichier::TaviFichier(const QString& fullName) : TSRFichier(fullName) {
-  if (Found) FillVideo();
+TaviFichier::TaviFichier(const QString& fullName, const TDisplaySettings& display) : TSRFichier(fullName) {
+  if (Found) FillVideo(display);
 }
 
-void TaviFichier::FillVideo() {
+void TaviFichier::ApplyDisplaySettings(const TDisplaySettings& display) {
+  // Only a datecode read from the video is shown with the pattern; the
+  // other texts ("N/A", "-") say why there is none.
+  if (IsDv && Datecode > 0)
+    DatecodeText = FormatDateTime(display.DatecodeFormat, Datecode).value_or(QStringLiteral("N/A"));
+}
+
+void TaviFichier::FillVideo(const TDisplaySettings& display) {
   DatecodeText = QStringLiteral("-");
   TimecodeText = QStringLiteral("-");
   DatecodeKey = QString(QChar(kKeyNotDv));
@@ -138,7 +144,7 @@ void TaviFichier::FillVideo() {
     Height = Wide ? Width * 9 / 16 : Width * 3 / 4;
     if (probe.DatecodeValid) {
       Datecode = probe.Datecode;
-      DatecodeText = FormatDateTime(DatecodeDisplayFormat(), Datecode).value_or(QStringLiteral("N/A"));
+      DatecodeText = FormatDateTime(display.DatecodeFormat, Datecode).value_or(QStringLiteral("N/A"));
     } else {
       DatecodeText = QStringLiteral("N/A");
     }

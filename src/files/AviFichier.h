@@ -21,9 +21,11 @@ class TaviFichier : public TSRFichier {
  public:
   // Throws IoError when the file exists but its header cannot be read; a
   // missing file gives a record with empty fields (Found false).
-  explicit TaviFichier(const QString& fullName);
+  explicit TaviFichier(const QString& fullName, const TDisplaySettings& display = {});
 
   QString GetSortKey(SortOrder order) const override;
+  // DatecodeText follows the pattern of the display settings.
+  void ApplyDisplaySettings(const TDisplaySettings& display) override;
 
   QString DatecodeKey;
   QString DatecodeText;
@@ -60,7 +62,7 @@ class TaviFichier : public TSRFichier {
   QString DurationSortKey;
 
  private:
-  void FillVideo();
+  void FillVideo(const TDisplaySettings& display);
 };
 
 }  // namespace tavrin

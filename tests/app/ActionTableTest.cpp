@@ -62,10 +62,10 @@ TEST_F(ActionTable, EveryRowIsOneActionInListOrder) {
   EXPECT_EQ(rows.size(), 125u);
 }
 
-// Scripts ignore case, so "exportexcel" (export the scenes) and
-// "ExportExcel" (the video-list export) are one name: the first one is the
-// procedure, the other keeps its name as the key of its stored value.
-TEST_F(ActionTable, ScriptNamesAreUniqueButOneAndSwitchWordsButFive) {
+// Scripts ignore case, and a script name is a procedure of every script:
+// no two actions share one. Switch words are shared by five pairs, the first
+// of each pair answering.
+TEST_F(ActionTable, ScriptNamesAreUniqueAndSwitchWordsButFive) {
   QMap<QString, QStringList> names;
   QMap<QString, QStringList> words;
   for (TKtAction* a : list.Actions()) {
@@ -73,9 +73,10 @@ TEST_F(ActionTable, ScriptNamesAreUniqueButOneAndSwitchWordsButFive) {
     names[a->ScriptName().toLower()].append(a->objectName());
     if (!a->Switch().isEmpty()) words[a->Switch().toLower()].append(a->objectName());
   }
-  for (auto it = names.begin(); it != names.end(); ++it)
-    if (it.key() != "exportexcel") EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
-  EXPECT_EQ(names["exportexcel"], QStringList({"ccExporterScenesExcel", "waExportExcel"}));
+  for (auto it = names.begin(); it != names.end(); ++it) EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
+  // The video-list export keeps the key its value was always stored under.
+  EXPECT_EQ(Get<TWidestringAction>("waExportExcel")->PrefsKey(), "ExportExcel");
+  EXPECT_EQ(Get<TNopeAction>("ccExporterScenesExcel")->ScriptName(), "exportexcel");
   QMap<QString, QStringList> shared;
   for (auto it = words.begin(); it != words.end(); ++it)
     if (it.value().size() > 1) shared.insert(it.key(), it.value());
