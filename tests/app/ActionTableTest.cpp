@@ -242,6 +242,26 @@ TEST_F(ActionTable, VolumeAndOverlayPositionKeepToTheirRanges) {
   EXPECT_EQ(volume->Value(), 10000);
 }
 
+// Whoever shows datecodes gets the pattern each time it is applied: the
+// stored one at load, then each one set.
+TEST_F(ActionTable, DisplaySettingsReachTheirUsersWhenApplied) {
+  QStringList seen;
+  OnDisplaySettingsApplied(list, [&](const TDisplaySettings& d) { seen.append(d.DatecodeFormat); });
+  EXPECT_EQ(DisplaySettingsOf(list), TDisplaySettings());
+  EXPECT_EQ(DisplaySettingsOf(list).DatecodeFormat, " ddddd tt");
+
+  QDir().mkpath(Path("bin"));
+  TBriskoPreferences prefs({Path("bin/tavrin"), Path("config")});
+  prefs.Load();
+  prefs.SetMode(PrefsMode::Ini);
+  ASSERT_TRUE(prefs.WriteString("FormatAfficherDatecode", "yyyy"));
+  EXPECT_TRUE(list.LoadAllFromPrefs(prefs));
+  EXPECT_EQ(seen, QStringList{"yyyy"});
+  Get<TWidestringAction>("waFormatAfficherDatecode")->ApplyText("dd/mm/yyyy");
+  EXPECT_EQ(seen, QStringList({"yyyy", "dd/mm/yyyy"}));
+  EXPECT_EQ(DisplaySettingsOf(list).DatecodeFormat, "dd/mm/yyyy");
+}
+
 TEST_F(ActionTable, SortActionsAndSwitchWordsSetTheirSettings) {
   auto* sortIndex = Get<TWidestringAction>("waSortIndexId");
   const std::pair<const char*, const char*> sorts[] = {{"naOrdreAlpha", "alpha"},   {"naTriTaille", "size"},

@@ -119,10 +119,12 @@ TEST_F(ActionsCommand, RunsScriptsWithTheHostsMessages) {
 }
 
 TEST_F(ActionsCommand, SetChangesAValueForThisRunOnly) {
-  const ProcessResult set = Run({"--set", "Volume=20000", "--set", "selectwhenopen=true", "--list-actions"});
+  const ProcessResult set = Run({"--set", "Volume=7000", "--set", "selectwhenopen=true", "--list-actions"});
   ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-  EXPECT_TRUE(Block(set.out, "Volume").endsWith("Value: 10000"));  // kept to its range
+  EXPECT_TRUE(Block(set.out, "Volume").endsWith("Value: 7000"));
   EXPECT_TRUE(Block(set.out, "selectwhenopen").endsWith("Value: True"));
+  // Out of its range: refused, not clamped (see SettingsTest for every bounded setting).
+  EXPECT_EQ(Run({"--set", "Volume=20000", "--list-actions"}).exitCode, 2);
   const ProcessResult again = Run({"--list-actions"});
   EXPECT_TRUE(Block(again.out, "Volume").endsWith("Value: 5000"));
   EXPECT_FALSE(QDir(dir.filePath("config/Brisko")).exists());  // nothing written

@@ -5,6 +5,7 @@
 #include "base/FormatSettings.h"
 #include "base/TextFile.h"
 #include "files/AviFichier.h"
+#include "files/FileInfoModel.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -208,6 +209,27 @@ TEST_F(ClipListTest, DatecodeOrderIsTheSameUnderEveryCollation) {
     EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString());
   }
   QLocale::setDefault(saved);
+}
+
+// The records the list shows take the datecode pattern when it is handed
+// to the cache: those built already and those built later. The sort keys
+// do not depend on it.
+TEST_F(ClipListTest, TheDatecodePatternReachesTheRecordsOfTheCache) {
+  AddClips({"type2_pal.avi", "nodate_pal.avi"});
+  list.SetSortIndex(SortOrder::Datecode);
+  const auto record = [&](int i) { return static_cast<const TaviFichier*>(list.Record(i)); };
+  ASSERT_EQ(record(0)->Name, "type2_pal.avi");
+  EXPECT_EQ(record(0)->DatecodeText, " 14/06/2025 10:20:30");
+  const QStringList keys = {list.Key(0), list.Key(1)};
+
+  cache.SetDisplaySettings({.DatecodeFormat = "yyyy-mm-dd hh:nn:ss"});
+  EXPECT_EQ(record(0)->DatecodeText, "2025-06-14 10:20:30");
+  EXPECT_EQ(record(1)->DatecodeText, "N/A");
+  EXPECT_EQ(ShowFileInfo(record(0), cache.DisplaySettings()).Datecode, "2025-06-14 10:20:30");
+  AddClips({"type1_ntsc.avi"});
+  ASSERT_EQ(record(0)->Name, "type1_ntsc.avi");
+  EXPECT_EQ(record(0)->DatecodeText, "1999-12-31 23:59:50");
+  EXPECT_EQ(QStringList({list.Key(1), list.Key(2)}), keys);
 }
 
 TEST_F(ClipListTest, SavedListTextAndReopeningIt) {
