@@ -30,82 +30,11 @@ const std::pair<const char*, const char*> kSortKeys[] = {
     {"naTriDatecode", "datecode"},   {"naTriTimecode", "timecode"},   {"naTriDuree", "duration"},
 };
 
-// Settings kept to a range whatever sets them.
-struct Range {
-  const char* name;
-  qint32 min;
-  qint32 max;
-};
-const Range kRanges[] = {{"iaVolume", 0, 10000}, {"iaIncrustX", 0, 1000}, {"iaIncrustY", 0, 1000}};
-
-constexpr qint32 kVolumeStep = 1000;
-
 QString StillsnapProgram(const QString& userStoreRoot) {
   const QString key = QStringLiteral("Brisko\\Stillsnap");
   if (userStoreRoot.isEmpty() || !TRegPreferencesMan::KeyExists(userStoreRoot, key)) return {};
   TRegPreferencesMan store(userStoreRoot, key, true);
   return store.ReadString(QStringLiteral("exename")).value_or(QString());
-}
-
-void SetShortcuts(TKtAction& action, const QString& text) {
-  if (text.isEmpty()) return;
-  QList<QKeySequence> keys;
-  for (const QString& part : text.split(QStringLiteral(", ")))
-    keys.append(QKeySequence::fromString(part, QKeySequence::PortableText));
-  action.SetShortCut(keys.takeFirst());
-  action.SetSecondaryShortcuts(keys);
-}
-
-void SetDefault(TKtAction& action, const ActionRow& row, const ActionDefaults& defaults) {
-  const QString text = QString::fromUtf8(row.defaultValue);
-  const auto folder = [&](ComputedDefault c) {
-    switch (c) {
-      case ComputedDefault::Documents: return defaults.documents;
-      case ComputedDefault::Videos: return defaults.videos;
-      case ComputedDefault::Stillsnap: return defaults.stillsnap;
-      default: return text;
-    }
-  };
-  const auto set = [](auto& a, const auto& value) {
-    a.SetDefaultValue(value);
-    a.ResetValue();
-  };
-  switch (row.kind) {
-    case ActionKind::Check: static_cast<TCheckAction&>(action).SetDefaultValue(text == u"True"); break;
-    case ActionKind::Integer: set(static_cast<TIntegerAction&>(action), qint32(text.toInt())); break;
-    case ActionKind::Double: set(static_cast<TDoubleAction&>(action), text.toDouble()); break;
-    case ActionKind::Boolean: set(static_cast<TBooleanAction&>(action), text == u"True"); break;
-    case ActionKind::Widestring: set(static_cast<TWidestringAction&>(action), folder(row.computed)); break;
-    case ActionKind::WStrings:
-      set(static_cast<TWStringsAction&>(action), row.computed == ComputedDefault::AvailableColumns
-                                                      ? defaults.availableColumns
-                                                      : row.computed == ComputedDefault::SelectedColumns
-                                                            ? defaults.selectedColumns
-                                                            : QStringList());
-      break;
-    case ActionKind::Font: set(static_cast<TFontAction&>(action), defaults.overlayFont); break;
-    case ActionKind::Nope:
-    case ActionKind::Rect: break;
-  }
-}
-
-TKtAction* Make(TKtActionList& list, const ActionRow& row, const ActionDefaults& defaults) {
-  TKtAction* action = list.Create(row.kind, QString::fromLatin1(row.name));
-  action->SetInternalId(QString::fromLatin1(row.internalId ? row.internalId : row.name));
-  action->SetCategory(QString::fromUtf8(row.category));
-  action->SetScriptName(QString::fromLatin1(row.scriptName));
-  action->SetSwitch(QString::fromLatin1(row.switchWord));
-  action->SetApplyWhenLoad(row.applyWhenLoad);
-  action->SetIncludePrefs(row.includePrefs);
-  SetShortcuts(*action, QString::fromLatin1(row.shortcuts));
-  if (auto* check = dynamic_cast<TCheckAction*>(action)) {
-    check->SetTrueCaption(QString::fromUtf8(row.caption));
-    check->SetFalseCaption(QString::fromUtf8(row.falseCaption));
-  } else {
-    action->setText(QString::fromUtf8(row.caption));
-  }
-  SetDefault(*action, row, defaults);
-  return action;
 }
 
 template <class A>
@@ -120,10 +49,6 @@ void AttachSteps(const TKtActionList& list) {
       sort->InternalApply = [sortIndex, key = QString::fromLatin1(key)] {
         if (sortIndex) sortIndex->SetValue(key);
       };
-  }
-  for (const Range& r : kRanges) {
-    if (auto* a = Find<TIntegerAction>(list, r.name))
-      a->Constrain = [min = r.min, max = r.max](const qint32& v) { return std::clamp(v, min, max); };
   }
   const QPointer<TIntegerAction> volume = Find<TIntegerAction>(list, "iaVolume");
   const auto step = [volume](qint32 delta) {
@@ -154,7 +79,7 @@ ActionDefaults ActionDefaults::ForUser(const QString& userStoreRoot) {
 }
 
 void CreateMainActions(TKtActionList& list, const ActionDefaults& defaults) {
-  for (const ActionRow& row : MainActionRows()) Make(list, row, defaults);
+  for (const ActionRow& row : MainActionRows()) CreateRowAction(list, row, &defaults);
   AttachSteps(list);
 }
 
@@ -163,6 +88,19 @@ const ActionRow* MainActionRow(const TKtAction& action) {
   for (const ActionRow& row : MainActionRows())
     if (name == QLatin1String(row.name)) return &row;
   return nullptr;
+}
+
+TDisplaySettings DisplaySettingsOf(const TKtActionList& list) {
+  TDisplaySettings settings;
+  if (const auto* pattern = Find<TWidestringAction>(list, "waFormatAfficherDatecode"))
+    settings.DatecodeFormat = pattern->Value();
+  return settings;
+}
+
+void OnDisplaySettingsApplied(TKtActionList& list, std::function<void(const TDisplaySettings&)> apply) {
+  auto* pattern = Find<TWidestringAction>(list, "waFormatAfficherDatecode");
+  if (!pattern) return;
+  pattern->InternalApply = [&list, apply = std::move(apply)](const QString&) { apply(DisplaySettingsOf(list)); };
 }
 
 void ReportUnmetNeeds(TKtActionList& list, std::function<void(TKtAction& action, ActionNeed need)> report) {

@@ -1,6 +1,8 @@
 #pragma once
+#include "app/ActionRow.h"
 #include "app/KtFont.h"
 #include "app/TKtAction.h"
+#include "files/DisplaySettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,8 +12,8 @@
 
 // The main window's action list as data: every command, navigation step and
 // setting with its kind, category, captions, shortcuts, script name, switch
-// word, default and preference flags, in list order (the order in which
-// values are applied at load).
+// word, default, range, description and preference flags, in list order
+// (the order in which values are applied at load).
 namespace tavrin {
 
 class TKtActionList;
@@ -19,42 +21,10 @@ class TKtActionList;
 // The preferences key under which the main window's lists keep their values.
 inline constexpr const char* kMainWindowPrefsKey = "UIForm";
 
-// What running an action takes besides its own value.
-enum class ActionNeed : quint8 {
-  Nothing,  // a setting or a step this layer carries out
-  Window,   // the main window, its player or panes
-  Command,  // the command engine
-};
-
-// Defaults that depend on the user's machine.
-enum class ComputedDefault : quint8 {
-  None,
-  Documents,         // the documents folder
-  Videos,            // the videos folder
-  Stillsnap,         // the program that the Stillsnap key names
-  OverlayFont,       // Arial 16, white, plain
-  AvailableColumns,  // the video-list columns not exported
-  SelectedColumns,   // the video-list columns exported, in order
-};
-
-struct ActionRow {
-  const char* name;
-  const char* internalId;  // null: the name
-  ActionKind kind;
-  const char* category;
-  const char* caption;       // a check action's caption when checked
-  const char* falseCaption;  // a check action's caption when unchecked
-  // The primary shortcut, then the secondary ones, separated by ", ", in
-  // the toolkit's portable key names.
-  const char* shortcuts;
-  const char* scriptName;
-  const char* switchWord;
-  const char* defaultValue;  // as a switch value would give it; "True"/"False"
-  bool applyWhenLoad;
-  bool includePrefs;
-  ActionNeed need;
-  ComputedDefault computed = ComputedDefault::None;
-};
+// The volume's bounds (the player's full scale) and the step of the volume
+// actions.
+inline constexpr IntRange kVolumeRange{0, 10000};
+inline constexpr qint32 kVolumeStep = 1000;
 
 std::span<const ActionRow> MainActionRows();
 
@@ -74,10 +44,16 @@ struct ActionDefaults {
 };
 
 // Creates the actions of the rows in `list`, in row order, each with its
-// default as value, and attaches what this layer does for them: the sort
-// actions set SortIndexId, the volume steps change Volume, and Volume and
-// the overlay position keep to their ranges.
+// default as value and kept to its row's range, and attaches what this
+// layer does for them: the sort actions set SortIndexId and the volume
+// steps change Volume.
 void CreateMainActions(TKtActionList& list, const ActionDefaults& defaults);
+
+// The display settings the actions of a main list hold.
+TDisplaySettings DisplaySettingsOf(const TKtActionList& list);
+// Calls `apply` with them each time one of the actions they come from is
+// applied; before the load, loaded values reach it too.
+void OnDisplaySettingsApplied(TKtActionList& list, std::function<void(const TDisplaySettings&)> apply);
 
 // The row an action of the main list was made from; null for any other.
 const ActionRow* MainActionRow(const TKtAction& action);

@@ -94,7 +94,12 @@ const Routine kRoutines[] = {
      }},
     {"procedure renamefile(oldfile,newname:widestring);",
      [](ScriptServices&, std::span<Value> a) {
-       QFile::rename(a[0].ToString(), a[1].ToString());
+       // A procedure gives the script no result to test, so a failed rename
+       // stops it: the lines after it would work on a name that is not there.
+       QFile file(a[0].ToString());
+       if (!file.rename(a[1].ToString()))
+         throw script::ScriptError(
+             QStringLiteral("Cannot rename %1 to %2: %3").arg(a[0].ToString(), a[1].ToString(), file.errorString()));
        return Value();
      }},
     {"function extractfilename(fichier:widestring):widestring;",

@@ -133,7 +133,7 @@ bool TCheckAction::LoadFromPrefs(TBriskoPreferences& prefs) {
   try {
     if (OnDefault) OnDefault(default_);
     if (InternalDefault) InternalDefault(default_);
-    setChecked(prefs.ReadBool(ScriptName(), default_));
+    setChecked(prefs.ReadBool(PrefsKey(), default_));
     ShowState();
     if (ApplyWhenLoad()) Apply();
     return true;
@@ -147,7 +147,7 @@ bool TCheckAction::SaveToPrefs(TBriskoPreferences& prefs) {
     bool state = Checked();
     if (BeforeSave) BeforeSave(state);
     if (InternalBeforeSave) InternalBeforeSave(state);
-    return prefs.WriteBool(ScriptName(), state);
+    return prefs.WriteBool(PrefsKey(), state);
   } catch (const std::exception&) {
     return false;
   }

@@ -7,7 +7,8 @@
 
 // The typed actions: a toolkit action that also carries a value of one kind,
 // hooks that obtain, default, adjust and act on that value, a script name
-// (its name in scripts and macros and its key in the preferences) and a
+// (its name in scripts and macros and, as a rule, its key in the
+// preferences) and a
 // command-line switch word.
 namespace tavrin {
 
@@ -67,6 +68,10 @@ class TKtAction : public QAction {
   void SetCategory(const QString& category) { category_ = category; }
   const QString& ScriptName() const { return scriptName_; }
   void SetScriptName(const QString& name) { scriptName_ = name; }
+  // The name its value is stored under: the script name unless an older
+  // name must be kept for stored preferences.
+  const QString& PrefsKey() const { return prefsKey_.isEmpty() ? scriptName_ : prefsKey_; }
+  void SetPrefsKey(const QString& key) { prefsKey_ = key; }
   // The command-line word without its prefix; empty for none.
   const QString& Switch() const { return switch_; }
   void SetSwitch(const QString& word) { switch_ = word; }
@@ -105,6 +110,7 @@ class TKtAction : public QAction {
   bool includePrefs_ = true;
   QString category_;
   QString scriptName_;
+  QString prefsKey_;
   QString switch_;
   QString variables_;
   QString internalId_;

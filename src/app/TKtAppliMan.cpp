@@ -1,5 +1,6 @@
 #include "app/TKtAppliMan.h"
 
+#include "app/ActionRow.h"
 #include "app/TCheckAction.h"
 #include "app/TNopeAction.h"
 #include "app/TRectAction.h"
@@ -10,28 +11,19 @@
 namespace tavrin {
 namespace {
 
-constexpr const char* kCategory = "internal";
-
-struct Private {
-  const char* id;
-  ActionKind kind;
-  const char* caption;
-  const char* shortcut;
-  const char* scriptName;
-  bool includePrefs;
+// clang-format off
+const ActionRow kActions[] = {
+    {.name = "caScript", .kind = ActionKind::Check, .category = "internal", .caption = "Script", .shortcuts = "F12", .scriptName = "Script", .description = "show the script window", .includePrefs = false},
+    {.name = "caHelp", .kind = ActionKind::Check, .category = "internal", .caption = "Help", .shortcuts = "F1", .scriptName = "Help", .description = "show the help window"},
+    {.name = "caAbout", .kind = ActionKind::Check, .category = "internal", .caption = "About", .shortcuts = "F11", .scriptName = "About", .description = "show the about page", .includePrefs = false},
+    {.name = "caOptions", .kind = ActionKind::Check, .category = "internal", .caption = "Settings", .shortcuts = "F10", .scriptName = "Options", .description = "show the settings page", .includePrefs = false},
+    {.name = "caCustom", .kind = ActionKind::Check, .category = "internal", .caption = "Custom Frame", .shortcuts = "Alt+F10", .scriptName = "Custom", .description = "show the custom page"},
+    {.name = "naQuit", .kind = ActionKind::Nope, .category = "internal", .caption = "Quit", .shortcuts = "Alt+F4", .scriptName = "Quit", .description = "close the program"},
+    {.name = "naEMail", .kind = ActionKind::Nope, .category = "internal", .caption = "E-mail", .shortcuts = "Alt+F5", .scriptName = "EMail", .description = "write to the maker"},
+    {.name = "naHomePage", .kind = ActionKind::Nope, .category = "internal", .caption = "Homepage", .shortcuts = "Alt+F6", .scriptName = "HomePage", .description = "open the home page in the web browser"},
+    {.name = "raFormSave", .kind = ActionKind::Rect, .category = "internal", .scriptName = "FormSave", .description = "the bounds of the main window", .applyWhenLoad = true},
 };
-
-const Private kActions[] = {
-    {"caScript", ActionKind::Check, "Script", "F12", "Script", false},
-    {"caHelp", ActionKind::Check, "Help", "F1", "Help", true},
-    {"caAbout", ActionKind::Check, "About", "F11", "About", false},
-    {"caOptions", ActionKind::Check, "Settings", "F10", "Options", false},
-    {"caCustom", ActionKind::Check, "Custom Frame", "Alt+F10", "Custom", true},
-    {"naQuit", ActionKind::Nope, "Quit", "Alt+F4", "Quit", true},
-    {"naEMail", ActionKind::Nope, "E-mail", "Alt+F5", "EMail", true},
-    {"naHomePage", ActionKind::Nope, "Homepage", "Alt+F6", "HomePage", true},
-    {"raFormSave", ActionKind::Rect, "", "", "FormSave", true},
-};
+// clang-format on
 
 int Index(AppPage page) { return static_cast<int>(page); }
 
@@ -58,15 +50,7 @@ void TKtAppliMan::AddList(const QString& page, TKtActionList& list) {
 TKtAppliMan::~TKtAppliMan() = default;
 
 void TKtAppliMan::CreateActions() {
-  for (const Private& p : kActions) {
-    TKtAction* action = Create(p.kind, QString::fromLatin1(p.id));
-    action->SetInternalId(QString::fromLatin1(p.id));
-    action->SetCategory(QString::fromLatin1(kCategory));
-    action->setText(QString::fromLatin1(p.caption));
-    action->SetShortCut(QKeySequence::fromString(QString::fromLatin1(p.shortcut), QKeySequence::PortableText));
-    action->SetScriptName(QString::fromLatin1(p.scriptName));
-    action->SetIncludePrefs(p.includePrefs);
-  }
+  for (const ActionRow& row : kActions) CreateRowAction(*this, row);
   caScript = static_cast<TCheckAction*>(FindById(QStringLiteral("caScript")));
   caHelp = static_cast<TCheckAction*>(FindById(QStringLiteral("caHelp")));
   caAbout = static_cast<TCheckAction*>(FindById(QStringLiteral("caAbout")));
@@ -76,7 +60,6 @@ void TKtAppliMan::CreateActions() {
   naEMail = static_cast<TNopeAction*>(FindById(QStringLiteral("naEMail")));
   naHomePage = static_cast<TNopeAction*>(FindById(QStringLiteral("naHomePage")));
   raFormSave = static_cast<TRectAction*>(FindById(QStringLiteral("raFormSave")));
-  raFormSave->SetApplyWhenLoad(true);
 }
 
 void TKtAppliMan::SetInternalEvents() {

@@ -1,5 +1,6 @@
 #include "app/TListFichierMan.h"
 
+#include "app/ActionRow.h"
 #include "files/AbstractFichierListBox.h"
 #include "files/PlayListText.h"
 #include "app/TBooleanAction.h"
@@ -15,48 +16,30 @@
 namespace tavrin {
 namespace {
 
-constexpr const char* kCategory = "internal";
-
-struct ActionRow {
-  const char* id;
-  ActionKind kind;
-  const char* caption;
-  const char* shortcut;
-  const char* hint;
-  const char* scriptName;
-  bool applyWhenLoad;
-};
-
-// In this order: the list of open files is loaded before the switch that
-// reopens it, and the active file after both.
+// clang-format off
+// In this order: the list of open files and the active file are loaded
+// before the switch that reopens both (or forgets them).
 const ActionRow kActions[] = {
-    {"saFileNames", ActionKind::WStrings, "FileNames", "", "", "FileNames", false},
-    {"baOpenlastFiles", ActionKind::Boolean, "ReOpen", "", "ReOpen the files", "OpenlastFiles", true},
-    {"waActiveFile", ActionKind::Widestring, "Active File", "", "Change the active file", "ActiveFile", true},
-    {"saOpenFiles", ActionKind::WStrings, "Open...", "Ctrl+O", "Open files", "OpenFiles", false},
-    {"waOpenFolder", ActionKind::Widestring, "Folder", "Ctrl+F", "Open a folder", "OpenFolder", false},
-    {"waOpenPlayList", ActionKind::Widestring, "Playlist", "Ctrl+U", "Open a playlist", "OpenPlayList", false},
-    {"naOpenPreferredFolder", ActionKind::Nope, "Preferred Folder", "F7", "Open the preferred folder",
-     "OpenPreferredFolder", false},
-    {"naOpenPreferredPlayList", ActionKind::Nope, "Preferred playlist", "F8", "Open the preferred playlist",
-     "OpenPreferredPlayList", false},
-    {"naPasteFiles", ActionKind::Nope, "Paste", "Ctrl+V", "Paste files", "PasteFiles", false},
-    {"naOpenAll", ActionKind::Nope, "All", "Shift+Ctrl+F7", "Open all files", "OpenAll", false},
-    {"naVider", ActionKind::Nope, "Empty", "Shift+Ctrl+X", "Empty the list", "Vider", false},
-    {"naClearSelected", ActionKind::Nope, "Remove", "Ctrl+X", "Remove the selected files without destroying them",
-     "ClearSelected", false},
-    {"naAbort", ActionKind::Nope, "Abort", "Esc", "Abort the current operations", "Abort", false},
-    {"waSavePlayList", ActionKind::Widestring, "Save as...", "Shift+Ctrl+S", "Save the list of files in a text file",
-     "SavePlayList", false},
-    {"naSavePreferredPlayList", ActionKind::Nope, "Save", "Ctrl+S", "Save the playlist", "SavePreferredPlayList",
-     false},
-    {"naParentFolder", ActionKind::Nope, "Parent folder", "F9", "Open the parent folder of the selected file",
-     "ParentFolder", false},
-    {"waPreferredFolderName", ActionKind::Widestring, "Preferred Folder", "Shift+Ctrl+F",
-     "Change the name of the preferred folder", "PreferredFolderName", false},
-    {"waPreferredPlayListName", ActionKind::Widestring, "Preferred playlist", "Shift+Ctrl+L",
-     "Change the name of the preferred Playlist", "PreferredPlayListName", false},
+    {.name = "saFileNames", .kind = ActionKind::WStrings, .category = "internal", .caption = "FileNames", .scriptName = "FileNames", .description = "the files open at the end of the last run"},
+    {.name = "waActiveFile", .kind = ActionKind::Widestring, .category = "internal", .caption = "Active File", .hint = "Change the active file", .scriptName = "ActiveFile"},
+    {.name = "baOpenlastFiles", .kind = ActionKind::Boolean, .category = "internal", .caption = "ReOpen", .hint = "ReOpen the files", .scriptName = "OpenlastFiles", .defaultValue = "True", .applyWhenLoad = true},
+    {.name = "saOpenFiles", .kind = ActionKind::WStrings, .category = "internal", .caption = "Open...", .shortcuts = "Ctrl+O", .hint = "Open files", .scriptName = "OpenFiles"},
+    {.name = "waOpenFolder", .kind = ActionKind::Widestring, .category = "internal", .caption = "Folder", .shortcuts = "Ctrl+F", .hint = "Open a folder", .scriptName = "OpenFolder"},
+    {.name = "waOpenPlayList", .kind = ActionKind::Widestring, .category = "internal", .caption = "Playlist", .shortcuts = "Ctrl+U", .hint = "Open a playlist", .scriptName = "OpenPlayList"},
+    {.name = "naOpenPreferredFolder", .kind = ActionKind::Nope, .category = "internal", .caption = "Preferred Folder", .shortcuts = "F7", .hint = "Open the preferred folder", .scriptName = "OpenPreferredFolder"},
+    {.name = "naOpenPreferredPlayList", .kind = ActionKind::Nope, .category = "internal", .caption = "Preferred playlist", .shortcuts = "F8", .hint = "Open the preferred playlist", .scriptName = "OpenPreferredPlayList"},
+    {.name = "naPasteFiles", .kind = ActionKind::Nope, .category = "internal", .caption = "Paste", .shortcuts = "Ctrl+V", .hint = "Paste files", .scriptName = "PasteFiles"},
+    {.name = "naOpenAll", .kind = ActionKind::Nope, .category = "internal", .caption = "All", .shortcuts = "Shift+Ctrl+F7", .hint = "Open all files", .scriptName = "OpenAll"},
+    {.name = "naVider", .kind = ActionKind::Nope, .category = "internal", .caption = "Empty", .shortcuts = "Shift+Ctrl+X", .hint = "Empty the list", .scriptName = "Vider"},
+    {.name = "naClearSelected", .kind = ActionKind::Nope, .category = "internal", .caption = "Remove", .shortcuts = "Ctrl+X", .hint = "Remove the selected files without destroying them", .scriptName = "ClearSelected"},
+    {.name = "naAbort", .kind = ActionKind::Nope, .category = "internal", .caption = "Abort", .shortcuts = "Esc", .hint = "Abort the current operations", .scriptName = "Abort"},
+    {.name = "waSavePlayList", .kind = ActionKind::Widestring, .category = "internal", .caption = "Save as...", .shortcuts = "Shift+Ctrl+S", .hint = "Save the list of files in a text file", .scriptName = "SavePlayList"},
+    {.name = "naSavePreferredPlayList", .kind = ActionKind::Nope, .category = "internal", .caption = "Save", .shortcuts = "Ctrl+S", .hint = "Save the playlist", .scriptName = "SavePreferredPlayList"},
+    {.name = "naParentFolder", .kind = ActionKind::Nope, .category = "internal", .caption = "Parent folder", .shortcuts = "F9", .hint = "Open the parent folder of the selected file", .scriptName = "ParentFolder"},
+    {.name = "waPreferredFolderName", .kind = ActionKind::Widestring, .category = "internal", .caption = "Preferred Folder", .shortcuts = "Shift+Ctrl+F", .hint = "Change the name of the preferred folder", .scriptName = "PreferredFolderName"},
+    {.name = "waPreferredPlayListName", .kind = ActionKind::Widestring, .category = "internal", .caption = "Preferred playlist", .shortcuts = "Shift+Ctrl+L", .hint = "Change the name of the preferred Playlist", .scriptName = "PreferredPlayListName"},
 };
+// clang-format on
 
 template <class A>
 A* Find(const TKtActionList& list, const char* id) {
@@ -79,17 +62,7 @@ TListFichierMan::~TListFichierMan() = default;
 void TListFichierMan::SetFichierListBox(TAbstractFichierListBox* list) { list_ = list; }
 
 void TListFichierMan::CreateActions() {
-  for (const ActionRow& row : kActions) {
-    TKtAction* action = Create(row.kind, QString::fromLatin1(row.id));
-    action->SetInternalId(QString::fromLatin1(row.id));
-    action->SetCategory(QString::fromLatin1(kCategory));
-    action->setText(QString::fromLatin1(row.caption));
-    action->SetShortCut(QKeySequence::fromString(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
-    action->SetHint(QString::fromLatin1(row.hint));
-    action->SetScriptName(QString::fromLatin1(row.scriptName));
-    action->SetApplyWhenLoad(row.applyWhenLoad);
-    action->SetIncludePrefs(true);
-  }
+  for (const ActionRow& row : kActions) CreateRowAction(*this, row);
   saFileNames = Find<TWStringsAction>(*this, "saFileNames");
   baOpenlastFiles = Find<TBooleanAction>(*this, "baOpenlastFiles");
   waActiveFile = Find<TWidestringAction>(*this, "waActiveFile");
@@ -108,8 +81,6 @@ void TListFichierMan::CreateActions() {
   naParentFolder = Find<TNopeAction>(*this, "naParentFolder");
   waPreferredFolderName = Find<TWidestringAction>(*this, "waPreferredFolderName");
   waPreferredPlayListName = Find<TWidestringAction>(*this, "waPreferredPlayListName");
-  baOpenlastFiles->SetDefaultValue(true);
-  baOpenlastFiles->ResetValue();
 }
 
 void TListFichierMan::WithList(const std::function<void(TAbstractFichierListBox&)>& f) const {
@@ -128,7 +99,13 @@ void TListFichierMan::SetInternalEvents() {
     WithList([&names](TAbstractFichierListBox& list) { list.OpenFileNames(names); });
   };
   baOpenlastFiles->InternalApply = [this](const bool& reopen) {
-    if (!reopen) return;
+    if (!reopen) {
+      // What the preferences hold from now on; an active file kept by an
+      // older run is not reopened either. Both defaults are empty.
+      saFileNames->ResetValue();
+      waActiveFile->ResetValue();
+      return;
+    }
     saFileNames->Apply();
     waActiveFile->Apply();
   };

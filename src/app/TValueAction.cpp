@@ -76,7 +76,7 @@ bool TValueAction<T>::LoadFromPrefs(TBriskoPreferences& prefs) {
   try {
     if (OnDefault) OnDefault(default_);
     if (InternalDefault) InternalDefault(default_);
-    value_ = Read(prefs, ScriptName(), default_);
+    value_ = Read(prefs, PrefsKey(), default_);
     if (Constrain) value_ = Constrain(value_);
     if (ApplyWhenLoad()) Apply();
     return true;
@@ -90,7 +90,7 @@ bool TValueAction<T>::SaveToPrefs(TBriskoPreferences& prefs) {
   try {
     if (BeforeSave) BeforeSave(value_);
     if (InternalBeforeSave) InternalBeforeSave(value_);
-    return Write(prefs, ScriptName(), value_);
+    return Write(prefs, PrefsKey(), value_);
   } catch (const std::exception&) {
     return false;
   }

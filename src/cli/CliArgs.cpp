@@ -60,7 +60,9 @@ QString UsageText(std::span<const CliOptionSpec> table) {
   for (const CliOptionSpec& s : table) {
     QString left = QStringLiteral("  ") + QLatin1String(s.name);
     if (s.arity > 0) left += u' ' + QLatin1String(s.valueNames);
-    text += left.leftJustified(28) + u' ' + QLatin1String(s.help) + u'\n';
+    QString help = QLatin1String(s.help);
+    if (s.range) help += QStringLiteral(" (%1-%2)").arg(s.range->min).arg(s.range->max);
+    text += left.leftJustified(28) + u' ' + help + u'\n';
   }
   return text;
 }

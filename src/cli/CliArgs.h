@@ -2,6 +2,8 @@
 // The headless front end's command line: options from one table, and the
 // other arguments (files, folders, playlists, switch words) in their order.
 
+#include "base/IntRange.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,6 +18,7 @@ struct CliOptionSpec {
   int arity;            // values that follow it
   const char* valueNames;  // "FILE", "N OUT" (for the usage text)
   const char* help;
+  std::optional<IntRange> range = {};  // a number's bounds, shown after the help
 };
 
 class CliArgs {

@@ -28,6 +28,7 @@ struct HeadlessActions::Private {
   TBriskoPreferences none;  // no store: every read gives its default
   TKtAppliMan manager;
   TKtActionList main;
+  TDisplaySettings display;
   int unmet = 0;
 };
 
@@ -37,6 +38,8 @@ HeadlessActions::HeadlessActions() : d_(std::make_unique<Private>()) {
   d.prefs.SetReadOnly(true);
   d.prefs.Load();
   CreateMainActions(d.main, ActionDefaults::ForUser(TBriskoPreferences::Locations::Default().UserStoreRoot));
+  d.display = DisplaySettingsOf(d.main);
+  OnDisplaySettingsApplied(d.main, [&d](const TDisplaySettings& display) { d.display = display; });
   // The window's section of the preferences; without one, every action keeps
   // its default.
   TBriskoPreferences& source = d.prefs.OpenKey(QString::fromLatin1(kMainWindowPrefsKey), false) ? d.prefs : d.none;
@@ -75,6 +78,8 @@ TKtAction* HeadlessActions::FindByScriptName(const QString& name) const {
 }
 
 int HeadlessActions::UnmetCount() const { return d_->unmet; }
+
+const TDisplaySettings& HeadlessActions::Display() const { return d_->display; }
 
 HeadlessActions& Headless() {
   if (!Instance()) Instance() = std::make_unique<HeadlessActions>();

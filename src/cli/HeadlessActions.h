@@ -4,6 +4,8 @@
 // written), bound to the manager's switch processor and script host. An
 // action that needs the window or the command engine says so on stderr.
 
+#include "files/DisplaySettings.h"
+
 #include <QString>
 
 #include <memory>
@@ -29,6 +31,9 @@ class HeadlessActions {
   TKtAction* FindByScriptName(const QString& name) const;
   // How many applied actions could not do their work here so far.
   int UnmetCount() const;
+  // The display settings as the actions last applied them (stored values,
+  // then --set, switch words and scripts).
+  const TDisplaySettings& Display() const;
 
  private:
   struct Private;

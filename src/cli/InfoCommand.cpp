@@ -1,6 +1,7 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
+#include "cli/HeadlessActions.h"
 #include "cli/OpenedFiles.h"
 #include "files/AviFichier.h"
 #include "files/FileInfoModel.h"
@@ -10,8 +11,8 @@ namespace {
 
 // The panel's texts under the labels the window puts beside them; rows the
 // panel hides for this file are left out.
-QString InfoText(const TaviFichier& record) {
-  const FileInfoModel m = ShowFileInfo(&record);
+QString InfoText(const TaviFichier& record, const TDisplaySettings& display) {
+  const FileInfoModel m = ShowFileInfo(&record, display);
   QString text;
   const auto row = [&text](const char* label, const QString& value) {
     text += QString::fromLatin1(label).leftJustified(11) + QStringLiteral(": ") + value + u'\n';
@@ -39,9 +40,10 @@ QString InfoText(const TaviFichier& record) {
 int RunInfoCommand(const CliArgs& args) {
   const auto order = SortOption(args);
   if (!order) return kExitUsage;
-  const OpenedFiles files(args.positional, *order);
+  const TDisplaySettings& display = Headless().Display();
+  const OpenedFiles files(args.positional, *order, display);
   QStringList blocks;
-  for (const TaviFichier* record : files.Records()) blocks += InfoText(*record);
+  for (const TaviFichier* record : files.Records()) blocks += InfoText(*record, display);
   PrintOut(blocks.join(u'\n'));
   return files.Missing().isEmpty() ? kExitDone : kExitFailed;
 }

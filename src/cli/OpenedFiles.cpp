@@ -35,7 +35,8 @@ struct OpenedFiles::State : TFileNameSource {
   QStringList DroppedFileNames() override { return dropped; }
 };
 
-OpenedFiles::OpenedFiles(const QStringList& arguments, SortOrder order) : state_(std::make_unique<State>()) {
+OpenedFiles::OpenedFiles(const QStringList& arguments, SortOrder order, const TDisplaySettings& display)
+    : state_(std::make_unique<State>()) {
   for (const QString& argument : arguments) {
     const QFileInfo entry(argument);
     if (!entry.exists()) {
@@ -48,6 +49,7 @@ OpenedFiles::OpenedFiles(const QStringList& arguments, SortOrder order) : state_
     state_->dropped += QDir::cleanPath(entry.absoluteFilePath());
   }
   state_->cache.SetRecordClass(MakeRecordClass<TaviFichier>());
+  state_->cache.SetDisplaySettings(display);
   TAbstractFichierListBox& list = state_->list;
   list.OnOpenTestExtension = [](const QString& ext) { return ext == QLatin1String(".avi"); };
   list.FileNameSource = state_.get();

@@ -3,6 +3,7 @@
 // what is dropped on it: files, folders with their subfolders, and playlists
 // (".txt"); only ".avi" files are listed, each once, in the list's order.
 #include "files/AbstractListFichier.h"
+#include "files/DisplaySettings.h"
 
 #include <QStringList>
 #include <memory>
@@ -29,7 +30,9 @@ class OpenedFiles {
   // until the list is complete. An argument that names nothing existing is
   // reported on stderr and remembered in Missing, and so is a file that is
   // not listed (not an ".avi" file). Needs a QCoreApplication.
-  explicit OpenedFiles(const QStringList& arguments, SortOrder order = SortOrder::Alpha);
+  // The records show values with `display`.
+  explicit OpenedFiles(const QStringList& arguments, SortOrder order = SortOrder::Alpha,
+                       const TDisplaySettings& display = {});
   ~OpenedFiles();
   OpenedFiles(const OpenedFiles&) = delete;
   OpenedFiles& operator=(const OpenedFiles&) = delete;

@@ -32,7 +32,7 @@ struct SceneSettings {
   bool sameFolder = true;
   QString outputFolder;
   int durationFormat = 0;
-  QString datecodeFormat = QStringLiteral(" ddddd tt");
+  TDisplaySettings display;
 };
 
 SceneSettings ReadSceneSettings() {
@@ -43,17 +43,15 @@ SceneSettings ReadSceneSettings() {
   if (const auto* a = dynamic_cast<const TWidestringAction*>(actions.FindByScriptName(QStringLiteral("DossierSave"))))
     s.outputFolder = a->Value();
   if (const auto* a = dynamic_cast<const TIntegerAction*>(actions.FindByScriptName(QStringLiteral("FormatDuree"))))
-    if (a->Value() >= 0 && a->Value() < kDurationFormatCount) s.durationFormat = a->Value();
-  if (const auto* a =
-          dynamic_cast<const TWidestringAction*>(actions.FindByScriptName(QStringLiteral("FormatAfficherDatecode"))))
-    s.datecodeFormat = a->Value();
+    if (kDurationFormats.Contains(a->Value())) s.durationFormat = a->Value();
+  s.display = actions.Display();
   return s;
 }
 
 SceneContext ContextOf(const TaviFichier& video, const SceneSettings& settings) {
   SceneContext context = SceneContextOf(video);
   context.DurationFormat = settings.durationFormat;
-  context.DatecodeFormat = settings.datecodeFormat;
+  context.DatecodeFormat = settings.display.DatecodeFormat;
   return context;
 }
 
@@ -137,9 +135,9 @@ int ExportScenes(const ExportKind& kind, const TaviFichier& video, const SceneSe
 int RunScenesCommand(const CliArgs& args) {
   const auto order = SortOption(args);
   if (!order) return kExitUsage;
-  const OpenedFiles files(args.positional, *order);
-  int status = files.Missing().isEmpty() ? kExitDone : kExitFailed;
   const SceneSettings settings = ReadSceneSettings();
+  const OpenedFiles files(args.positional, *order, settings.display);
+  int status = files.Missing().isEmpty() ? kExitDone : kExitFailed;
   for (const TaviFichier* video : files.Records()) status = std::max(status, PrintScenes(*video, settings));
   return status;
 }
@@ -154,9 +152,9 @@ int RunExportScenesCommand(const CliArgs& args) {
   }
   const auto order = SortOption(args);
   if (!order) return kExitUsage;
-  const OpenedFiles files(args.positional, *order);
-  int status = files.Missing().isEmpty() ? kExitDone : kExitFailed;
   const SceneSettings settings = ReadSceneSettings();
+  const OpenedFiles files(args.positional, *order, settings.display);
+  int status = files.Missing().isEmpty() ? kExitDone : kExitFailed;
   for (const TaviFichier* video : files.Records()) status = std::max(status, ExportScenes(*kind, *video, settings));
   return status;
 }

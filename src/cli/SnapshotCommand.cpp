@@ -80,7 +80,7 @@ T SettingValue(const char* scriptName, T fallback) {
 TInlaySettings InlaySettingsFromActions() {
   TInlaySettings s;
   const int what = SettingValue<TIntegerAction>("WhatIncrust", int(s.What));
-  if (what >= 0 && what <= 2) s.What = TWhatToInlay(what);
+  if (kInlayWhat.Contains(what)) s.What = TWhatToInlay(what);
   s.Perso1 = SettingValue<TWidestringAction>("IncrustPerso1", s.Perso1);
   s.Perso2 = SettingValue<TWidestringAction>("IncrustPerso2", s.Perso2);
   s.FormatDatecode1 = SettingValue<TWidestringAction>("FormatDatecode1", s.FormatDatecode1);
@@ -94,16 +94,16 @@ TInlaySettings InlaySettingsFromActions() {
   return s;
 }
 
-// An integer option within [low, high]; false, with a message, otherwise.
-bool IntegerOption(const CliArgs& args, const char* option, int low, int high, int* value) {
+// An integer option within `range`; false, with a message, otherwise.
+bool IntegerOption(const CliArgs& args, const char* option, IntRange range, int* value) {
   if (!args.Has(option)) return true;
   bool ok = false;
   const int v = args.Value(option).toInt(&ok);
-  if (!ok || v < low || v > high) {
+  if (!ok || !range.Contains(v)) {
     PrintErr(QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'")
                  .arg(QLatin1String(option))
-                 .arg(low)
-                 .arg(high)
+                 .arg(range.min)
+                 .arg(range.max)
                  .arg(args.Value(option)));
     return false;
   }
@@ -125,9 +125,9 @@ bool ApplyInlayOptions(const CliArgs& args, TInlaySettings* s, std::optional<int
     }
   }
   int alignment = s->Alignment;
-  if (!IntegerOption(args, "--inlay-x", 0, 1000, &s->IncrustX) ||
-      !IntegerOption(args, "--inlay-y", 0, 1000, &s->IncrustY) ||
-      !IntegerOption(args, "--inlay-align", 0, 3, &alignment))
+  if (!IntegerOption(args, "--inlay-x", kInlayPosition, &s->IncrustX) ||
+      !IntegerOption(args, "--inlay-y", kInlayPosition, &s->IncrustY) ||
+      !IntegerOption(args, "--inlay-align", kInlayAlignment, &alignment))
     return false;
   s->Alignment = std::uint8_t(alignment);
   if (args.Has("--inlay-font")) {
@@ -138,10 +138,10 @@ bool ApplyInlayOptions(const CliArgs& args, TInlaySettings* s, std::optional<int
     s->Font.Name = args.Value("--inlay-font");
   }
   if (args.Value("--inlay-size") == QLatin1String("auto")) s->Font.Size = -1;
-  else if (!IntegerOption(args, "--inlay-size", 1, 500, &s->Font.Size)) return false;
+  else if (!IntegerOption(args, "--inlay-size", kInlayFontPoints, &s->Font.Size)) return false;
   if (args.Has("--inlay-border")) {
     int pixels = 0;
-    if (!IntegerOption(args, "--inlay-border", 0, 5, &pixels)) return false;
+    if (!IntegerOption(args, "--inlay-border", kInlayBorder, &pixels)) return false;
     *border = pixels;
   }
   return true;

@@ -4,6 +4,8 @@
 #include "cli/ConsoleText.h"
 #include "cli/HeadlessActions.h"
 #include "cli/SwitchWords.h"
+#include "app/ActionTable.h"
+#include "filters/InlaySettings.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -34,12 +36,12 @@ const CliOptionSpec kOptions[] = {
     {"--snapshot", 3, "N OUT FILE", "save frame N of FILE, decoded, with the inlay of the current settings, as the picture OUT (.png)"},
     {"--no-inlay", 0, "", "with --snapshot, leave the inlay out"},
     {"--inlay-what", 1, "WHAT", "with --snapshot, inlay the datecode, timecode or custom lines"},
-    {"--inlay-x", 1, "X", "with --snapshot, anchor across the picture in thousandths (0-1000)"},
-    {"--inlay-y", 1, "Y", "with --snapshot, anchor down the picture in thousandths (0-1000)"},
-    {"--inlay-align", 1, "N", "with --snapshot, alignment of the lines: 0 left-aligned, 1 centred on the anchor, 2 right-aligned, 3 centred in the picture"},
+    {"--inlay-x", 1, "X", "with --snapshot, anchor across the picture in thousandths", tavrin::filters::kInlayPosition},
+    {"--inlay-y", 1, "Y", "with --snapshot, anchor down the picture in thousandths", tavrin::filters::kInlayPosition},
+    {"--inlay-align", 1, "N", "with --snapshot, alignment of the lines: 0 left-aligned, 1 centred on the anchor, 2 right-aligned, 3 centred in the picture", tavrin::filters::kInlayAlignment},
     {"--inlay-font", 1, "NAME", "with --snapshot, font of the inlay"},
-    {"--inlay-size", 1, "POINTS", "with --snapshot, font size in points, or auto"},
-    {"--inlay-border", 1, "PIXELS", "with --snapshot, draw an outline of 0-5 pixels (the burn-in draws none)"},
+    {"--inlay-size", 1, "POINTS", "with --snapshot, font size in points, or auto", tavrin::filters::kInlayFontPoints},
+    {"--inlay-border", 1, "PIXELS", "with --snapshot, draw an outline this many pixels wide (the burn-in draws none)", tavrin::filters::kInlayBorder},
     {"--remux", 3, "TYPE OUT FILE", "rewrite the DV file FILE as DV type TYPE (1 or 2) into OUT, every frame as it is"},
     {"--help", 0, "", "show this help"},
 };
@@ -65,6 +67,19 @@ const Command kCommands[] = {
     {"--remux", RunRemuxCommand},
 };
 
+// The settings --set keeps to bounds, from the action table.
+QString BoundedSettingsText() {
+  QString text = QStringLiteral("\nSettings with bounds (--set NAME=VALUE):\n");
+  for (const tavrin::ActionRow& row : tavrin::MainActionRows()) {
+    if (!row.range) continue;
+    const QString left = QStringLiteral("  %1=%2-%3").arg(QLatin1String(row.scriptName)).arg(row.range->min).arg(row.range->max);
+    QString help = QString::fromUtf8(row.Description());
+    if (!row.choices.empty()) help += QStringLiteral(": ") + tavrin::RangeText(row);
+    text += left.leftJustified(28) + u' ' + help + u'\n';
+  }
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +89,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const HeadlessScope headless;
   const ParseResult parsed = ParseCliArgs(app.arguments().mid(1), kOptions);
-  const QString usage = UsageText(kOptions);
+  const QString usage = UsageText(kOptions) + BoundedSettingsText();
   if (!parsed.error.isEmpty()) {
     PrintErr(parsed.error);
     std::fputs(qPrintable(usage), stderr);

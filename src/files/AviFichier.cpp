@@ -5,7 +5,6 @@
 #include "base/DateFormat.h"
 #include "base/Paths.h"
 #include "base/TextFormat.h"
-#include "files/DisplaySettings.h"
 #include "files/MediaProbe.h"
 
 #include <QFileInfo>
@@ -32,13 +31,29 @@ bool PrintableFourCC(FourCC code) {
   return true;
 }
 
-}  // namespace
-
-TaviFichier::TaviFichier(const QString& fullName) : TSRFichier(fullName) {
-  if (Found) FillVideo();
+// Digits sort in their own order, and before letters, under every
+// collation.
+QChar DatecodeClass(const QString& datecodeKey) {
+  if (datecodeKey == QChar(kKeyUnreadable)) return u'3';
+  if (datecodeKey == QChar(kKeyNotDv)) return u'2';
+  if (datecodeKey == u"N/A") return u'1';
+  return u'0';
 }
 
-void TaviFichier::FillVideo() {
+}  // namespace
+
+TaviFichier::TaviFichier(const QString& fullName, const TDisplaySettings& display) : TSRFichier(fullName) {
+  if (Found) FillVideo(display);
+}
+
+void TaviFichier::ApplyDisplaySettings(const TDisplaySettings& display) {
+  // Only a datecode read from the video is shown with the pattern; the
+  // other texts ("N/A", "-") say why there is none.
+  if (IsDv && Datecode > 0)
+    DatecodeText = FormatDateTime(display.DatecodeFormat, Datecode).value_or(QStringLiteral("N/A"));
+}
+
+void TaviFichier::FillVideo(const TDisplaySettings& display) {
   DatecodeText = QStringLiteral("-");
   TimecodeText = QStringLiteral("-");
   DatecodeKey = QString(QChar(kKeyNotDv));
@@ -129,7 +144,7 @@ void TaviFichier::FillVideo() {
     Height = Wide ? Width * 9 / 16 : Width * 3 / 4;
     if (probe.DatecodeValid) {
       Datecode = probe.Datecode;
-      DatecodeText = FormatDateTime(DatecodeDisplayFormat(), Datecode).value_or(QStringLiteral("N/A"));
+      DatecodeText = FormatDateTime(display.DatecodeFormat, Datecode).value_or(QStringLiteral("N/A"));
     } else {
       DatecodeText = QStringLiteral("N/A");
     }
@@ -145,7 +160,7 @@ void TaviFichier::FillVideo() {
   }
 
   const QString nameKey = (Name + FullName).toLower();
-  DatecodeSortKey = DatecodeKey + nameKey;
+  DatecodeSortKey = DatecodeClass(DatecodeKey) + DatecodeKey + nameKey;
   TimecodeSortKey = TimecodeText + nameKey;
   DurationSortKey = Format(QStringLiteral("%.12d"), {probe.VideoDuration}) + nameKey;
 }

@@ -9,9 +9,11 @@
 
 namespace tavrin {
 
-// Prefixes of the datecode sort key for files without a datecode: DV files
-// without one sort after dated files, readable non-DV files after those, and
-// unreadable files last.
+// The datecode keys of files without a datecode. DV files without one sort
+// after dated files, readable non-DV files after those, and unreadable files
+// last; the sort key puts a class digit before the datecode key for that,
+// since the list collates keys as the locale does and no collation keeps
+// these characters in code order.
 inline constexpr char16_t kKeyNotDv = u'\u00FE';
 inline constexpr char16_t kKeyUnreadable = u'\u00FF';
 
@@ -19,9 +21,11 @@ class TaviFichier : public TSRFichier {
  public:
   // Throws IoError when the file exists but its header cannot be read; a
   // missing file gives a record with empty fields (Found false).
-  explicit TaviFichier(const QString& fullName);
+  explicit TaviFichier(const QString& fullName, const TDisplaySettings& display = {});
 
   QString GetSortKey(SortOrder order) const override;
+  // DatecodeText follows the pattern of the display settings.
+  void ApplyDisplaySettings(const TDisplaySettings& display) override;
 
   QString DatecodeKey;
   QString DatecodeText;
@@ -58,7 +62,7 @@ class TaviFichier : public TSRFichier {
   QString DurationSortKey;
 
  private:
-  void FillVideo();
+  void FillVideo(const TDisplaySettings& display);
 };
 
 }  // namespace tavrin

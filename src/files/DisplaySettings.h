@@ -1,12 +1,16 @@
 #pragma once
-// Program-wide display settings that records read when they are built; the
-// application sets them from its actions. Safe to read from any thread.
+// What records and views show values with, as the user's actions set them.
+// The actions hand them over when they apply; nothing here is global.
+#include "scenes/SceneContext.h"
+
 #include <QString>
 
 namespace tavrin {
 
-// The pattern datecodes are shown with (default " ddddd tt").
-QString DatecodeDisplayFormat();
-void SetDatecodeDisplayFormat(const QString& pattern);
+struct TDisplaySettings {
+  // The pattern datecodes are shown with.
+  QString DatecodeFormat = QString::fromLatin1(kDefaultDatecodeFormat);
+  friend bool operator==(const TDisplaySettings&, const TDisplaySettings&) = default;
+};
 
 }  // namespace tavrin

@@ -14,12 +14,25 @@ void TFichierList::SetRecordClass(RecordClass recordClass) {
   recordClass_ = std::move(recordClass);
 }
 
+void TFichierList::SetDisplaySettings(const TDisplaySettings& display) {
+  const std::lock_guard lock(mutex_);
+  display_ = display;
+  for (const std::shared_ptr<TSRFichier>& record : std::as_const(records_)) record->ApplyDisplaySettings(display);
+}
+
+TDisplaySettings TFichierList::DisplaySettings() const {
+  const std::lock_guard lock(mutex_);
+  return display_;
+}
+
 TSRFichier* TFichierList::Get(const QString& fullName) {
   RecordClass build;
+  TDisplaySettings display;
   {
     const std::lock_guard lock(mutex_);
     if (const auto it = records_.constFind(fullName); it != records_.constEnd()) return it->get();
     build = recordClass_;
+    display = display_;
   }
   std::shared_ptr<TSRFichier> record;
   try {
@@ -27,10 +40,15 @@ TSRFichier* TFichierList::Get(const QString& fullName) {
   } catch (const IoError&) {
     return nullptr;
   }
+  record->ApplyDisplaySettings(display);
   const std::lock_guard lock(mutex_);
-  // Another thread may have built the same name meanwhile: the first one stays.
+  // Another thread may have built the same name meanwhile: the first one
+  // stays. The settings may have changed while this one was built.
   auto it = records_.find(fullName);
-  if (it == records_.end()) it = records_.insert(fullName, std::move(record));
+  if (it == records_.end()) {
+    if (!(display == display_)) record->ApplyDisplaySettings(display_);
+    it = records_.insert(fullName, std::move(record));
+  }
   return it->get();
 }
 

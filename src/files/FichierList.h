@@ -2,6 +2,8 @@
 // The record cache of the file list: one record per full name, built on
 // first use and kept for the life of the cache (removing a file from the list
 // does not free its record).
+#include "files/DisplaySettings.h"
+
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -32,6 +34,10 @@ class TFichierList {
 
   // The class of the records built from now on (the window sets TaviFichier).
   void SetRecordClass(RecordClass recordClass);
+  // The display settings of the records built from now on and of those
+  // built already. User-interface thread: the records' texts change.
+  void SetDisplaySettings(const TDisplaySettings& display);
+  TDisplaySettings DisplaySettings() const;
 
   // The record of the name, built on first use; none when it cannot be built
   // (then a later call tries again). The record lives as long as the cache.
@@ -43,6 +49,7 @@ class TFichierList {
  private:
   mutable std::mutex mutex_;
   RecordClass recordClass_;
+  TDisplaySettings display_;
   QHash<QString, std::shared_ptr<TSRFichier>> records_;
 };
 

@@ -4,15 +4,14 @@
 #include "base/DateFormat.h"
 #include "base/TextFormat.h"
 #include "files/AviFichier.h"
-#include "files/DisplaySettings.h"
 
 namespace tavrin {
 
-FileInfoModel ShowFileInfo(const TaviFichier* record) {
+FileInfoModel ShowFileInfo(const TaviFichier* record, const TDisplaySettings& display) {
   FileInfoModel m;
   if (!record) return m;
   const TaviFichier& r = *record;
-  const QString datecodeFormat = DatecodeDisplayFormat();
+  const QString& datecodeFormat = display.DatecodeFormat;
   m.Name = r.Name;
   m.Datecode = r.Datecode > 0 ? FormatDateTime(datecodeFormat, r.Datecode).value_or(r.DatecodeText) : r.DatecodeText;
   m.DisplayShiftVisible = r.DisplayShift != 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The texts and visibility of the file information panel for one record;
 // the window's panel shows them as they are.
+#include "files/DisplaySettings.h"
+
 #include <QString>
 
 namespace tavrin {
@@ -23,8 +25,8 @@ struct FileInfoModel {
   QString Hint;  // three lines: file, size, modification time
 };
 
-// The panel for a record; the cleared panel (what a default value holds)
-// for none.
-FileInfoModel ShowFileInfo(const TaviFichier* record);
+// The panel for a record, dates shown with the display settings; the cleared
+// panel (what a default value holds) for none.
+FileInfoModel ShowFileInfo(const TaviFichier* record, const TDisplaySettings& display = {});
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 // A file of the file list with the facts of its directory entry.
 #include "base/DateTime.h"
 #include "files/AbstractListFichier.h"
+#include "files/DisplaySettings.h"
 
 #include <cstdint>
 
@@ -28,6 +29,9 @@ class TSRFichier : public TAbstractListFichier {
   explicit TSRFichier(const QString& fullName);
 
   QString GetSortKey(SortOrder order) const override;
+  // Makes the texts that depend on the display settings again; the record
+  // cache calls it on the records it holds when the settings change.
+  virtual void ApplyDisplaySettings(const TDisplaySettings&) {}
 
   std::int64_t Size() const { return std::int64_t(SizeHigh) * 4294967296LL + SizeLow; }
 

@@ -3,6 +3,8 @@
 // the font, the anchor, the outline and when to show it, with their
 // defaults; and the expansion of the what-to-inlay choice into the two line
 // templates that the overlays and the detectors fill per frame.
+#include "base/IntRange.h"
+
 #include <QColor>
 #include <QString>
 #include <cstdint>
@@ -10,6 +12,19 @@
 namespace tavrin::filters {
 
 enum class TWhatToInlay : std::uint8_t { Datecode = 0, Timecode = 1, Personalized = 2 };
+
+// The bounds of the inlay's settings. The overlay clamps to them; the
+// actions that hold the settings and the command line that overrides them
+// take the same bounds.
+inline constexpr IntRange kInlayPosition{0, 1000};  // thousandths of the picture
+inline constexpr IntRange kInlayBorder{0, 5};       // outline width, pixels
+inline constexpr IntRange kInlayAlignment{0, 3};    // see PlaceInlay
+inline constexpr IntRange kInlayWhat{0, 2};         // TWhatToInlay
+inline constexpr IntRange kInlayWhen{0, 3};         // TWhenMode
+inline constexpr IntRange kInlayFontPoints{1, 500};
+// The words of the TWhatToInlay and TWhenMode values, in value order.
+inline constexpr const char* kInlayWhatWords[] = {"datecode", "timecode", "custom"};
+inline constexpr const char* kInlayWhenWords[] = {"permanently", "once", "each scene", "each day"};
 
 // A negative size is a character height in pixels, a positive one points
 // (at 96 pixels an inch); size -1 ("auto") lets the picture width decide.

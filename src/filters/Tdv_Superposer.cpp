@@ -20,7 +20,6 @@ namespace {
 // Larger pictures than any video this program meets are refused as damaged
 // formats rather than allocated.
 constexpr int kMaxPictureSide = 16384;
-constexpr int kMaxBorder = 5;
 
 bool IsRgbVideoInfo(const MediaType& type) {
   return type.majorType == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_RGB24 &&
@@ -42,8 +41,8 @@ ConstPicture24 RowsOf(const QImage& image) {
 }  // namespace
 
 TInlayPlacement PlaceInlay(int width, int height, int posX, int posY, int alignment, int h, int w1, int w2) {
-  const int ax = int(std::int64_t(width) * posX / 1000);
-  const int ay = int(std::int64_t(height) * posY / 1000);
+  const int ax = int(std::int64_t(width) * posX / kInlayPosition.max);
+  const int ay = int(std::int64_t(height) * posY / kInlayPosition.max);
   TInlayPlacement p;
   p.Y1 = ay - 2 * h;
   p.Y2 = ay - h;
@@ -94,16 +93,16 @@ TInlayFont Tdv_Superposer::Font() const {
   return font_;
 }
 
-void Tdv_Superposer::SetAlignment(int alignment) { alignment_ = std::clamp(alignment, 0, 3); }
+void Tdv_Superposer::SetAlignment(int alignment) { alignment_ = kInlayAlignment.Clamp(alignment); }
 
 void Tdv_Superposer::SetPosX(int value) {
-  posX_ = std::clamp(value, 0, 1000);
+  posX_ = kInlayPosition.Clamp(value);
   // Centred in the picture ignores X: a chosen X means centred on it.
   int centred = 3;
   alignment_.compare_exchange_strong(centred, 1);
 }
 
-void Tdv_Superposer::SetPosY(int value) { posY_ = std::clamp(value, 0, 1000); }
+void Tdv_Superposer::SetPosY(int value) { posY_ = kInlayPosition.Clamp(value); }
 
 void Tdv_Superposer::SetWhenMode(TWhenMode mode) {
   std::lock_guard lock(settingsLock_);
@@ -120,7 +119,7 @@ void Tdv_Superposer::SetDurationSeconds(int seconds) {
   when_.SetDurationSeconds(seconds, avgFrameDuration_);
 }
 
-void Tdv_Superposer::SetBorderSize(int pixels) { borderSize_ = std::clamp(pixels, 0, kMaxBorder); }
+void Tdv_Superposer::SetBorderSize(int pixels) { borderSize_ = kInlayBorder.Clamp(pixels); }
 
 void Tdv_Superposer::SetBorderColor(const QColor& color) {
   std::lock_guard lock(settingsLock_);

@@ -52,9 +52,9 @@ class Tdv_Superposer final : public media::TransformFilter {
   // the size at each start of streaming.
   void SetFont(const TInlayFont& font);
   TInlayFont Font() const;
-  void SetAlignment(int alignment);  // 0..3
+  void SetAlignment(int alignment);  // within kInlayAlignment
   int Alignment() const { return alignment_.load(); }
-  // Anchor, limited to 0..1000; setting X leaves the picture-centred
+  // Anchor, within kInlayPosition; setting X leaves the picture-centred
   // alignment for the anchor-centred one.
   void SetPosX(int value);
   void SetPosY(int value);
@@ -65,7 +65,7 @@ class Tdv_Superposer final : public media::TransformFilter {
   void SetWhenMode(TWhenMode mode);
   TWhenMode WhenMode() const;
   void SetDurationSeconds(int seconds);
-  // Outline width in pixels, limited to 0..5, and colour.
+  // Outline width in pixels, within kInlayBorder, and colour.
   void SetBorderSize(int pixels);
   int BorderSize() const { return borderSize_.load(); }
   void SetBorderColor(const QColor& color);

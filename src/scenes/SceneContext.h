@@ -2,6 +2,8 @@
 // What the scene texts need to know about the video in view and the user's
 // display settings. The window fills it from the current video's record; a
 // command fills it from the file it is processing.
+#include "base/IntRange.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,11 @@ struct CurrentVideo {
 };
 
 inline constexpr int kDurationFormatCount = 3;
+inline constexpr IntRange kDurationFormats{0, kDurationFormatCount - 1};
+inline constexpr const char* kDurationFormatWords[kDurationFormatCount] = {
+    "h:mm:ss.ff", "h:mm:ss:ff", "h hours m minutes s seconds f frames"};
+// The pattern datecodes are shown with until the user chooses another.
+inline constexpr const char* kDefaultDatecodeFormat = " ddddd tt";
 
 struct SceneContext {
   std::optional<CurrentVideo> Video;  // none when no video is current
@@ -29,7 +36,7 @@ struct SceneContext {
   // 2 "h hours m minutes s seconds f frames".
   int DurationFormat = 0;
   // Date-time pattern of datecodes shown in scene texts.
-  QString DatecodeFormat = QStringLiteral(" ddddd tt");
+  QString DatecodeFormat = QString::fromLatin1(kDefaultDatecodeFormat);
 
   double FrameRate() const { return Video ? Video->FrameRate : 0; }
 };

@@ -41,6 +41,9 @@ Status Engine::RegisterRoutine(const QString& declaration, Callback callback) {
     return {RegistrationError(e, declaration)};
   }
   if (d_->host.FindHere(routine->name)) return {QStringLiteral("Duplicate identifier '%1'").arg(routine->name)};
+  // A host routine would hide the language's own name from every script.
+  if (const Symbol* own = d_->system.FindHere(routine->name))
+    return {QStringLiteral("'%1' would hide the language's own '%2'").arg(routine->name, own->name)};
   routine->native = [callback = std::move(callback)](const Limits&, std::span<Value> args) { return callback(args); };
   routine->defined = true;
   Symbol s{Symbol::Kind::Routine, routine->name};

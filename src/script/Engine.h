@@ -59,6 +59,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // "procedure name(a, b: widestring; var c: Integer);" or "function name: T;".
+  // Refused for a name already registered or one of the language's own.
   Status RegisterRoutine(const QString& declaration, Callback callback);
   // `name` = "(a, b, c)", "set of T", "record x, y: Integer; end;",
   // "array[0..7] of Byte", "LongInt", "1..10"...; enumerations also declare

@@ -62,10 +62,10 @@ TEST_F(ActionTable, EveryRowIsOneActionInListOrder) {
   EXPECT_EQ(rows.size(), 125u);
 }
 
-// Scripts ignore case, so "exportexcel" (export the scenes) and
-// "ExportExcel" (the video-list export) are one name: the first one is the
-// procedure, the other keeps its name as the key of its stored value.
-TEST_F(ActionTable, ScriptNamesAreUniqueButOneAndSwitchWordsButFive) {
+// Scripts ignore case, and a script name is a procedure of every script:
+// no two actions share one. Switch words are shared by five pairs, the first
+// of each pair answering.
+TEST_F(ActionTable, ScriptNamesAreUniqueAndSwitchWordsButFive) {
   QMap<QString, QStringList> names;
   QMap<QString, QStringList> words;
   for (TKtAction* a : list.Actions()) {
@@ -73,9 +73,10 @@ TEST_F(ActionTable, ScriptNamesAreUniqueButOneAndSwitchWordsButFive) {
     names[a->ScriptName().toLower()].append(a->objectName());
     if (!a->Switch().isEmpty()) words[a->Switch().toLower()].append(a->objectName());
   }
-  for (auto it = names.begin(); it != names.end(); ++it)
-    if (it.key() != "exportexcel") EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
-  EXPECT_EQ(names["exportexcel"], QStringList({"ccExporterScenesExcel", "waExportExcel"}));
+  for (auto it = names.begin(); it != names.end(); ++it) EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
+  // The video-list export keeps the key its value was always stored under.
+  EXPECT_EQ(Get<TWidestringAction>("waExportExcel")->PrefsKey(), "ExportExcel");
+  EXPECT_EQ(Get<TNopeAction>("ccExporterScenesExcel")->ScriptName(), "exportexcel");
   QMap<QString, QStringList> shared;
   for (auto it = words.begin(); it != words.end(); ++it)
     if (it.value().size() > 1) shared.insert(it.key(), it.value());
@@ -239,6 +240,26 @@ TEST_F(ActionTable, VolumeAndOverlayPositionKeepToTheirRanges) {
   ASSERT_TRUE(prefs.WriteInteger("Volume", 20000));
   EXPECT_TRUE(volume->LoadFromPrefs(prefs));
   EXPECT_EQ(volume->Value(), 10000);
+}
+
+// Whoever shows datecodes gets the pattern each time it is applied: the
+// stored one at load, then each one set.
+TEST_F(ActionTable, DisplaySettingsReachTheirUsersWhenApplied) {
+  QStringList seen;
+  OnDisplaySettingsApplied(list, [&](const TDisplaySettings& d) { seen.append(d.DatecodeFormat); });
+  EXPECT_EQ(DisplaySettingsOf(list), TDisplaySettings());
+  EXPECT_EQ(DisplaySettingsOf(list).DatecodeFormat, " ddddd tt");
+
+  QDir().mkpath(Path("bin"));
+  TBriskoPreferences prefs({Path("bin/tavrin"), Path("config")});
+  prefs.Load();
+  prefs.SetMode(PrefsMode::Ini);
+  ASSERT_TRUE(prefs.WriteString("FormatAfficherDatecode", "yyyy"));
+  EXPECT_TRUE(list.LoadAllFromPrefs(prefs));
+  EXPECT_EQ(seen, QStringList{"yyyy"});
+  Get<TWidestringAction>("waFormatAfficherDatecode")->ApplyText("dd/mm/yyyy");
+  EXPECT_EQ(seen, QStringList({"yyyy", "dd/mm/yyyy"}));
+  EXPECT_EQ(DisplaySettingsOf(list).DatecodeFormat, "dd/mm/yyyy");
 }
 
 TEST_F(ActionTable, SortActionsAndSwitchWordsSetTheirSettings) {

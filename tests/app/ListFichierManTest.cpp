@@ -31,8 +31,8 @@ TEST_F(ListFichierManTest, ActionsAsTheMenusAndScriptsKnowThem) {
   };
   const Row rows[] = {
       {"FileNames", ActionKind::WStrings, "FileNames", "", false},
+      {"ActiveFile", ActionKind::Widestring, "Active File", "", false},  // reopened by OpenlastFiles
       {"OpenlastFiles", ActionKind::Boolean, "ReOpen", "", true},
-      {"ActiveFile", ActionKind::Widestring, "Active File", "", true},
       {"OpenFiles", ActionKind::WStrings, "Open...", "Ctrl+O", false},
       {"OpenFolder", ActionKind::Widestring, "Folder", "Ctrl+F", false},
       {"OpenPlayList", ActionKind::Widestring, "Playlist", "Ctrl+U", false},
@@ -95,6 +95,60 @@ TEST_F(ListFichierManTest, TheOpenFilesAndTheActiveFileAreSavedForTheNextRun) {
   man.SaveAllToPrefs(prefs);
   EXPECT_EQ(man.saFileNames->Value(), QStringList());
   EXPECT_EQ(man.waActiveFile->Value(), QString());
+}
+
+// The next run as the ini file leaves it: with reopening on, the files and
+// the active one come back; with it off nothing does, also when an older
+// run left an active file behind, and both values are empty as the
+// preferences will then hold them.
+TEST_F(ListFichierManTest, ReopeningFollowsTheStoredSwitch) {
+  const QString a = MakeFile("a.avi"), b = MakeFile("b.avi");
+  ASSERT_TRUE(QDir().mkpath(Path("bin")));  // the ini file lies beside the program
+  for (const bool reopen : {true, false}) {
+    SCOPED_TRACE(reopen);
+    {
+      TBriskoPreferences prefs({Path("bin/tavrin"), Path("config")});
+      prefs.SetTitre("Tavrin");
+      prefs.SetMode(PrefsMode::Ini);
+      ASSERT_TRUE(prefs.OpenKey("UIForm", true));
+      ASSERT_TRUE(prefs.WriteStrings("FileNames", {a, b}));
+      ASSERT_TRUE(prefs.WriteString("ActiveFile", b));
+      ASSERT_TRUE(prefs.WriteBool("OpenlastFiles", reopen));
+      ASSERT_TRUE(prefs.CloseKey());
+      ASSERT_TRUE(prefs.SaveOnClose([](const QString&) { return std::optional(PrefsMode::Ini); }));
+    }
+    TBriskoPreferences prefs({Path("bin/tavrin"), Path("config")});
+    prefs.SetTitre("Tavrin");
+    prefs.Load();
+    ASSERT_EQ(prefs.Mode(), PrefsMode::Ini);
+    ASSERT_TRUE(prefs.OpenKey("UIForm", false));
+    TFichierList nextCache;
+    TAbstractFichierListBox next(nextCache);
+    TListFichierMan nextMan;
+    nextMan.SetFichierListBox(&next);
+    EXPECT_TRUE(nextMan.LoadAllFromPrefs(prefs));
+    next.WaitOpened();
+    if (reopen) {
+      EXPECT_EQ(next.FullNames(), QStringList({a, b}));
+      ASSERT_NE(next.ActiveRecord(), nullptr);
+      EXPECT_EQ(next.ActiveRecord()->FullName, b);
+    } else {
+      EXPECT_EQ(next.FullNames(), QStringList());
+      EXPECT_EQ(next.ActiveRecord(), nullptr);
+      EXPECT_EQ(nextMan.saFileNames->Value(), QStringList());
+      EXPECT_EQ(nextMan.waActiveFile->Value(), QString());
+    }
+  }
+
+  // Switched off during a run: both values are emptied at once.
+  man.saOpenFiles->SetValue({a});
+  list.WaitOpened();
+  man.saFileNames->SetValue({a});
+  man.waActiveFile->SetValue(a);
+  man.baOpenlastFiles->SetValue(false);
+  EXPECT_EQ(man.saFileNames->Value(), QStringList());
+  EXPECT_EQ(man.waActiveFile->Value(), QString());
+  EXPECT_EQ(list.FullNames(), QStringList({a}));  // what is open stays open
 }
 
 TEST_F(ListFichierManTest, RemovingEmptyingAndSavingThePlayList) {

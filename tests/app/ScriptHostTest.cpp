@@ -111,7 +111,6 @@ TEST_F(ScriptHost, FileRoutinesWorkOnRealFiles) {
       "begin",
       QString("  forcedirectories('%1');").arg(deep),
       QString("  renamefile('%1', '%2');").arg(from, to),
-      QString("  renamefile('%1', '%2');").arg(Path("missing"), Path("other")),
       "  showmessage(extractfilename('/v/clip.dv.avi') + '|' + extractfilepath('/v/clip.avi') + '|' +",
       "    extractfileext('/v.d/clip') + '|' + changefileext('/v/clip.avi', '.scn'));",
       QString("  if deletefiletorecyclebin('%1') then showmessage('deleted');").arg(Path("missing")),
@@ -122,6 +121,40 @@ TEST_F(ScriptHost, FileRoutinesWorkOnRealFiles) {
   EXPECT_FALSE(QFile::exists(from));
   EXPECT_TRUE(QFile::exists(to));
   EXPECT_EQ(shown, QStringList({"clip.dv.avi|/v/||/v/clip.scn"}));
+}
+
+// A rename that did not happen stops the script with the reason, and what
+// followed it does not run.
+TEST_F(ScriptHost, AFailedRenameStopsTheScriptWithItsReason) {
+  const QString kept = Path("kept.avi");
+  const QString taken = Path("taken.avi");
+  for (const QString& name : {kept, taken}) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(name.toUtf8());
+  }
+  const struct {
+    QString from, to;
+  } cases[] = {
+      {Path("missing.avi"), Path("other.avi")},  // nothing to rename
+      {kept, taken},                             // the new name is taken: nothing is overwritten
+      {kept, Path("no/such/folder/x.avi")},      // no folder to move it into
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to.toStdString());
+    shown.clear();
+    const QStringList messages = Execute({"begin", QString("  renamefile('%1', '%2');").arg(c.from, c.to),
+                                          "  showmessage('went on');", "end."});
+    EXPECT_TRUE(messages.last().startsWith(QString("### Error while executing: [Runtime Error] (2:3): Cannot rename %1 to %2: ")
+                                               .arg(c.from, c.to)))
+        << messages.last().toStdString();
+    EXPECT_TRUE(shown.isEmpty());
+  }
+  for (const QString& name : {kept, taken}) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), name.toUtf8());
+  }
 }
 
 TEST_F(ScriptHost, AStopRequestEndsASleepAndALoop) {

@@ -60,7 +60,7 @@ TEST_F(ActionsCommand, ListsWhatTheHelpWindowShowsInThreeOrders) {
   const QStringList names = Names(byName.out);
   EXPECT_EQ(names.size(), 125 + 9);  // the main list and the application manager's
   EXPECT_EQ(names.first(), "About");  // ignoring case: "About" < "adddatecode"
-  EXPECT_LT(names.indexOf("adddatecode"), names.indexOf("break"));
+  EXPECT_LT(names.indexOf("adddatecode"), names.indexOf("breakcurrent"));
   EXPECT_EQ(names.last(), "WindowSize");
   EXPECT_EQ(Block(byName.out, "fullscreen"),
             "fullscreen    Alt+Return\n"
@@ -80,7 +80,7 @@ TEST_F(ActionsCommand, ListsWhatTheHelpWindowShowsInThreeOrders) {
   const QStringList s = Names(byShortcut.out);
   EXPECT_EQ(s.first(), "sortalpha");
   EXPECT_LT(s.indexOf("Options"), s.indexOf("Help"));  // "F10Options" < "F1Help"
-  EXPECT_LT(s.indexOf("break"), s.indexOf("Available"));
+  EXPECT_LT(s.indexOf("breakcurrent"), s.indexOf("Available"));
   EXPECT_EQ(s.last(), "WindowSize");
 
   // By switch: "$" sorts first; "16x9" before "1".
@@ -119,10 +119,12 @@ TEST_F(ActionsCommand, RunsScriptsWithTheHostsMessages) {
 }
 
 TEST_F(ActionsCommand, SetChangesAValueForThisRunOnly) {
-  const ProcessResult set = Run({"--set", "Volume=20000", "--set", "selectwhenopen=true", "--list-actions"});
+  const ProcessResult set = Run({"--set", "Volume=7000", "--set", "selectwhenopen=true", "--list-actions"});
   ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-  EXPECT_TRUE(Block(set.out, "Volume").endsWith("Value: 10000"));  // kept to its range
+  EXPECT_TRUE(Block(set.out, "Volume").endsWith("Value: 7000"));
   EXPECT_TRUE(Block(set.out, "selectwhenopen").endsWith("Value: True"));
+  // Out of its range: refused, not clamped (see SettingsTest for every bounded setting).
+  EXPECT_EQ(Run({"--set", "Volume=20000", "--list-actions"}).exitCode, 2);
   const ProcessResult again = Run({"--list-actions"});
   EXPECT_TRUE(Block(again.out, "Volume").endsWith("Value: 5000"));
   EXPECT_FALSE(QDir(dir.filePath("config/Brisko")).exists());  // nothing written

@@ -77,7 +77,7 @@ TEST_F(AviFichierTest, DvClipsOfBothLayoutsAndSystems) {
     EXPECT_EQ(r.TimecodeText, c.timecodeText);
     EXPECT_EQ(r.AudioText, c.audioText);
     EXPECT_EQ(r.AudioFormatText.left(4), "PCM ");
-    EXPECT_EQ(r.DatecodeSortKey, QString(c.datecodeKey) + (r.Name + r.FullName).toLower());
+    EXPECT_EQ(r.DatecodeSortKey, QString(r.Datecode > 0 ? "0" : "1") + c.datecodeKey + (r.Name + r.FullName).toLower());
     EXPECT_FALSE(r.HasScn);
   }
 }

@@ -5,7 +5,10 @@
 #include "base/FormatSettings.h"
 #include "base/TextFile.h"
 #include "files/AviFichier.h"
+#include "files/FileInfoModel.h"
 #include "support/TestSupport.h"
+
+#include <QLocale>
 
 namespace tavrin::test {
 namespace {
@@ -169,6 +172,64 @@ TEST_F(ClipListTest, DatecodeOrderPutsFilesWithoutDatecodeLast) {
   list.SetSortIndex(SortOrder::Datecode);
   // 1999, then 2025, then DV without datecode, then not DV.
   EXPECT_EQ(ItemTexts(), QStringList({"type2_ntsc.avi", "type2_pal.avi", "nodate_pal.avi", "mjpeg.avi"}));
+}
+
+// The classes of the datecode order (dated, DV without datecode, not DV,
+// unreadable) keep their order whatever the locale's collation makes of
+// the characters that tell them apart. Names run against that order.
+TEST_F(ClipListTest, DatecodeOrderIsTheSameUnderEveryCollation) {
+  const QString unreadable = Path("a_junk.avi");
+  WriteBytes(unreadable, QByteArray(5000, 'j'));
+  const QStringList clips = {"type2_pal.avi", "type2_ntsc.avi", "nodate_pal.avi", "mjpeg.avi"};
+  const QStringList expected = {"z_1999.avi", "y_2025.avi", "x_nodate.avi", "b_mjpeg.avi", "a_junk.avi"};
+  const QStringList names = {"y_2025.avi", "z_1999.avi", "x_nodate.avi", "b_mjpeg.avi"};
+  QStringList paths = {unreadable};
+  for (int i = 0; i < clips.size(); ++i) {
+    const QString copy = CopyClip(clips[i], dir.path());
+    ASSERT_TRUE(QFile::rename(copy, Path(names[i])));
+    paths += Path(names[i]);
+  }
+  const QLocale saved;
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::French, QLocale::France),
+                                QLocale(QLocale::English, QLocale::UnitedStates),
+                                QLocale(QLocale::Icelandic, QLocale::Iceland), QLocale(QLocale::Danish, QLocale::Denmark),
+                                QLocale(QLocale::Swedish, QLocale::Sweden)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    TAbstractFichierListBox sorted(cache);  // collates as the default locale does when made
+    sorted.SetSortIndex(SortOrder::Datecode);
+    for (const QString& path : paths) ASSERT_NE(sorted.AddFileByName(path), nullptr);
+    QStringList texts;
+    for (int i = 0; i < sorted.Count(); ++i) texts += sorted.ItemText(i);
+    EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString());
+    sorted.SetSortIndex(SortOrder::Alpha);
+    sorted.SetSortIndex(SortOrder::Datecode);  // sorting again gives the same
+    texts.clear();
+    for (int i = 0; i < sorted.Count(); ++i) texts += sorted.ItemText(i);
+    EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString());
+  }
+  QLocale::setDefault(saved);
+}
+
+// The records the list shows take the datecode pattern when it is handed
+// to the cache: those built already and those built later. The sort keys
+// do not depend on it.
+TEST_F(ClipListTest, TheDatecodePatternReachesTheRecordsOfTheCache) {
+  AddClips({"type2_pal.avi", "nodate_pal.avi"});
+  list.SetSortIndex(SortOrder::Datecode);
+  const auto record = [&](int i) { return static_cast<const TaviFichier*>(list.Record(i)); };
+  ASSERT_EQ(record(0)->Name, "type2_pal.avi");
+  EXPECT_EQ(record(0)->DatecodeText, " 14/06/2025 10:20:30");
+  const QStringList keys = {list.Key(0), list.Key(1)};
+
+  cache.SetDisplaySettings({.DatecodeFormat = "yyyy-mm-dd hh:nn:ss"});
+  EXPECT_EQ(record(0)->DatecodeText, "2025-06-14 10:20:30");
+  EXPECT_EQ(record(1)->DatecodeText, "N/A");
+  EXPECT_EQ(ShowFileInfo(record(0), cache.DisplaySettings()).Datecode, "2025-06-14 10:20:30");
+  AddClips({"type1_ntsc.avi"});
+  ASSERT_EQ(record(0)->Name, "type1_ntsc.avi");
+  EXPECT_EQ(record(0)->DatecodeText, "1999-12-31 23:59:50");
+  EXPECT_EQ(QStringList({list.Key(1), list.Key(2)}), keys);
 }
 
 TEST_F(ClipListTest, SavedListTextAndReopeningIt) {

@@ -175,6 +175,8 @@ TEST_F(ScriptTest, BadRegistrationsAreReportedAndLeaveNothingBehind) {
       {"function f(a: Integer);", "':' expected"},
       {"procedure x(a, a: Integer);", "Duplicate identifier 'a'"},
       {"procedure Emit;", "Duplicate identifier 'Emit'"},
+      {"procedure delete;", "'delete' would hide the language's own 'Delete'"},
+      {"function length(s: string): Integer;", "'length' would hide the language's own 'Length'"},
       {"procedure x; procedure y;", "end of file expected"},
       {"procedure x(a: Integer", "')' expected"},
   };
