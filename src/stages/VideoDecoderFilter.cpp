@@ -21,7 +21,10 @@ int Divisor(int display) {
 int CodecOf(const MediaType& type) {
   if (type.majorType != MEDIATYPE_Video) return AV_CODEC_ID_NONE;
   const std::optional<VideoInfoHeader> v = type.VideoInfo();
-  if (!v || v->bmi.compression == 0 || v->bmi.width <= 0 || v->bmi.height == 0) return AV_CODEC_ID_NONE;
+  if (!v || v->bmi.width <= 0 || v->bmi.height == 0) return AV_CODEC_ID_NONE;
+  // DV is decoded as DV whatever FourCC the file's header named.
+  if (type.subtype == MEDIASUBTYPE_dvsd) return AV_CODEC_ID_DVVIDEO;
+  if (v->bmi.compression == 0) return AV_CODEC_ID_NONE;
   return VideoCodecForFourCC(v->bmi.compression);
 }
 

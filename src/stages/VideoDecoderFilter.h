@@ -1,8 +1,9 @@
 #pragma once
 // Decodes compressed video into bottom-up 24-bit RGB pictures (the form the
 // program's picture filters work on) with the libavcodec decoder the
-// stream's FourCC names: DV ("dvsd" and its kin), MJPEG, MPEG-4 and any
-// other codec FFmpeg reads from AVI files. Pins "XForm In" and "XForm Out".
+// stream's FourCC names: DV (subtype dvsd, whatever FourCC the file names),
+// MJPEG, MPEG-4 and any other codec FFmpeg reads from AVI files. Pins
+// "XForm In" and "XForm Out".
 //
 // The display resolution scales the picture down: full (the default), half,
 // quarter, or one pixel per 8 x 8 block. Pictures a codec holds back come

@@ -131,6 +131,48 @@ TEST(PipelineCodecTest, DecodedPicturesGoThroughTheColourConverter) {
   for (const auto& one : seen) EXPECT_EQ(one.length, 360 * 240 * 4);
 }
 
+// Pictures of `clip` decoded at half their size, in order.
+std::vector<std::vector<std::uint8_t>> DecodedPictures(const QString& clip) {
+  Graph g;
+  Stages s;
+  auto decoder = std::make_shared<VideoDecoderFilter>();
+  auto sink = std::make_shared<RecordingSink>();
+  EXPECT_EQ(s.source->Load(clip), S_OK);
+  EXPECT_EQ(decoder->SetDisplay(DVRESOLUTION_HALF), S_OK);
+  for (auto [f, name] : {std::pair<std::shared_ptr<Filter>, const char*>{s.source, "source"}, {s.avisplitter, "avisplitter"},
+                         {decoder, "DVdecoder"}, {sink, "sink"}})
+    g.AddFilter(f, QString::fromLatin1(name));
+  EXPECT_EQ(g.ConnectDirect(s.source->Output(), s.avisplitter->Input()), S_OK);
+  if (g.ConnectDirect(Out(*s.avisplitter, 0), decoder->Input()) != S_OK) return {};
+  EXPECT_EQ(g.ConnectDirect(decoder->Output(), sink->Input()), S_OK);
+  EXPECT_EQ(RunToEnd(g), EC_COMPLETE);
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const auto& one : sink->Samples()) pictures.push_back(one.bytes);
+  return pictures;
+}
+
+// A file whose header names DV "CDVC" or "DVSD" is decoded as DV: the same
+// pictures as the file that says "dvsd".
+TEST(PipelineCodecTest, DvIsDecodedAsDvWhateverItsFourCC) {
+  QTemporaryDir dir(PipelineScratch());
+  const auto plain = DecodedPictures(ClipPath(QStringLiteral("type2_ntsc.avi")));
+  ASSERT_EQ(plain.size(), 29u);
+  for (const char* fourcc : {"CDVC", "DVSD"}) {
+    SCOPED_TRACE(fourcc);
+    const QString clip = tavrin::test::CopyClipAsFourCC(QStringLiteral("type2_ntsc.avi"), dir.path(), fourcc);
+    Stages s;
+    ASSERT_EQ(s.source->Load(clip), S_OK);
+    Graph g;
+    g.AddFilter(s.source, QStringLiteral("source"));
+    g.AddFilter(s.avisplitter, QStringLiteral("avisplitter"));
+    ASSERT_EQ(g.ConnectDirect(s.source->Output(), s.avisplitter->Input()), S_OK);
+    MediaType offered;
+    ASSERT_EQ(s.avisplitter->GetPinType(*Out(*s.avisplitter, 0), 0, &offered), S_OK);
+    EXPECT_EQ(offered.subtype, MEDIASUBTYPE_dvsd);
+    EXPECT_TRUE(DecodedPictures(clip) == plain);
+  }
+}
+
 TEST(PipelineCodecTest, TheSoundConverterWritesTheRateItIsGiven) {
   QTemporaryDir dir(PipelineScratch());
   const QString result = dir.filePath(QStringLiteral("44k.avi"));
