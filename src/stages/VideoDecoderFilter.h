@@ -55,6 +55,7 @@ class VideoDecoderFilter final : public TransformFilter {
   const AVFrame* picture_ = nullptr;
   SwsContext* scaler_ = nullptr;
   std::int64_t frameDuration_ = 0;
+  std::vector<std::uint8_t> roomy_;  // pictures whose rows libswscale would overrun
   std::vector<std::int64_t> pendingTimes_;  // times of packets whose pictures are still to come, ascending
 };
 
