@@ -12,7 +12,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tavrin::media;
+  using namespace tavrin;
   AviReader reader;
   const AviReadError error = reader.Open(
       std::make_unique<tavrin::MemorySource>(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
