@@ -113,8 +113,10 @@ HRESULT AviSplitter::CompletePinConnect(Pin& pin, Pin& peer) {
   if (!source) return VFW_E_TYPE_NOT_ACCEPTED;
   try {
     if (reader_->Open(source->FileName())) return VFW_E_INVALID_FILE_FORMAT;
+    // Only video needs its frames looked at: "iavs" is DV by its type.
     dvStreams_.clear();
-    for (int s = 0; s < int(reader_->Streams().size()); ++s) dvStreams_.push_back(FindDvStream(*reader_, s).isDv);
+    for (const AviStreamInfo& info : reader_->Streams())
+      dvStreams_.push_back(info.Type() == avi::kVids && FindDvStream(*reader_, info.number).isDv);
   } catch (const IoError&) {
     return VFW_E_NOT_FOUND;
   }
