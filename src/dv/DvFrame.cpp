@@ -18,8 +18,9 @@ bool FirstBlockOf(std::span<const std::uint8_t> frame, std::size_t block, DifSec
 std::optional<DvSystem> DvFrameSystem(std::span<const std::uint8_t> frame) {
   const std::optional<DvSystem> bySize = DvSystemForFrameSize(frame.size());
   if (!bySize) return std::nullopt;
+  constexpr std::size_t kFirstAudioBlock = kAudioBlockOffsets[0] / kDifBlockSize;
   if (!FirstBlockOf(frame, 0, DifSection::Header) || !FirstBlockOf(frame, 1, DifSection::Subcode) ||
-      !FirstBlockOf(frame, 3, DifSection::Vaux) || !FirstBlockOf(frame, kAudioBlockOffsets[0] / kDifBlockSize, DifSection::Audio))
+      !FirstBlockOf(frame, 3, DifSection::Vaux) || !FirstBlockOf(frame, kFirstAudioBlock, DifSection::Audio))
     return std::nullopt;
   constexpr std::size_t kSystemByte = 3;
   const bool dsf625 = frame[kSystemByte] & 0x80;

@@ -149,8 +149,8 @@ TMediaProbeResult MediaProbe(const QString& fullName) {
           frameDuration = DvFrameDurationOf(*system);
           // As the header's fraction would give it: 29 frames of 1001/30000 s
           // are 9676333 units, not 29 rounded frame lengths.
-          const Int128 units =
-              (Int128(reader.StreamLength(i)) * kUnitsPerSecond * rate.denominator + rate.numerator / 2) / rate.numerator;
+          const Int128 units = (Int128(reader.StreamLength(i)) * kUnitsPerSecond * rate.denominator +
+                                rate.numerator / 2) / rate.numerator;
           duration = std::int64_t(std::min<Int128>(units, std::numeric_limits<std::int64_t>::max()));
         }
       }

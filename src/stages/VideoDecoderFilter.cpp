@@ -121,11 +121,13 @@ HRESULT VideoDecoderFilter::Transform(MediaSample&, MediaSample& out) {
     scaled[0] = roomy_.data();
     scaledStrides[0] = roomyStride;
   }
-  if (Ff().sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, scaled, scaledStrides) != f.height)
+  if (Ff().sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, scaled, scaledStrides) !=
+      f.height)
     return E_FAIL;
   if (!direct)
     for (int y = 0; y < f.height; ++y)
-      std::memcpy(planes[0] + std::ptrdiff_t(y) * strides[0], roomy_.data() + std::size_t(y) * roomyStride, std::size_t(rowBytes));
+      std::memcpy(planes[0] + std::ptrdiff_t(y) * strides[0], roomy_.data() + std::size_t(y) * roomyStride,
+                  std::size_t(rowBytes));
   out.SetActualDataLength(f.bytes);
   out.SetSyncPoint(true);
   return S_OK;

@@ -208,7 +208,8 @@ TEST(HeaderParse, BadInputGivesAnAnswer) {
       {"riff size 3", QByteArray("RIFF", 4) + Le32(3) + "AVI ", false},
       {"list size 2", Riff("AVI ", {ChunkWithSize("LIST", 2, "hd")}), false},
       // A stream header is read as far as the file holds it.
-      {"strh size near 2^32", good.left(FindId(good, "strh") + 4) + Le32(0xFFFFFFFFu) + good.mid(FindId(good, "strh") + 8), true},
+      {"strh size near 2^32",
+       good.left(FindId(good, "strh") + 4) + Le32(0xFFFFFFFFu) + good.mid(FindId(good, "strh") + 8), true},
       {"cut in the stream header", good.left(FindId(good, "strh") + 20), true},
       {"cut in a chunk header", good.left(FindId(good, "strf") + 3), true},
       {"not an avi form", Riff("WAVE", {Chunk("fmt ", PcmFormat(2, 48000, 16))}), false},

@@ -33,7 +33,9 @@ ssize_t FaultyPread(int fd, void* buffer, size_t count, off_t offset) {
 
 // The program's file reads (base/ByteSource) call pread; linked into this
 // test program, these definitions come before the C library's.
-extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) { return FaultyPread(fd, buffer, count, offset); }
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  return FaultyPread(fd, buffer, count, offset);
+}
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   return FaultyPread(fd, buffer, count, offset);
 }

@@ -46,7 +46,9 @@ TEST(DvFrameRule, EveryFrameOfFfmpegsClipsIsDv) {
 TEST(DvFrameRule, EditedBytesOfARealFrame) {
   using Edit = std::function<void(QByteArray&)>;
   const auto set = [](qsizetype offset, char value) { return Edit([=](QByteArray& f) { f[offset] = value; }); };
-  const auto flip = [](qsizetype offset, char bits) { return Edit([=](QByteArray& f) { f[offset] = char(f[offset] ^ bits); }); };
+  const auto flip = [](qsizetype offset, char bits) {
+    return Edit([=](QByteArray& f) { f[offset] = char(f[offset] ^ bits); });
+  };
   struct Case {
     const char* what;
     Edit edit;

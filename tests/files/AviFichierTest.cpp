@@ -232,7 +232,8 @@ TEST_F(AviFichierTest, DvWithoutAFrameRateInItsHeaderTakesItsSystemsRate) {
     EXPECT_GT(video.FrameRate, 0);
     const int second = int(std::ceil(plain.FrameRate));
     EXPECT_EQ(FormatSrtTime(second, video.FrameRate), FormatSrtTime(second, plain.FrameRate));
-    EXPECT_EQ(ScenePositionText(std::uint32_t(second), video.FrameRate), ScenePositionText(std::uint32_t(second), plain.FrameRate));
+    EXPECT_EQ(ScenePositionText(std::uint32_t(second), video.FrameRate),
+              ScenePositionText(std::uint32_t(second), plain.FrameRate));
     EXPECT_EQ(SceneDurationText(std::uint32_t(r.FrameCount), SceneContextOf(r)),
               SceneDurationText(std::uint32_t(plain.FrameCount), SceneContextOf(plain)));
   }

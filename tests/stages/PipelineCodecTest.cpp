@@ -139,8 +139,8 @@ std::vector<std::vector<std::uint8_t>> DecodedPictures(const QString& clip, int 
   auto sink = std::make_shared<RecordingSink>();
   EXPECT_EQ(s.source->Load(clip), S_OK);
   EXPECT_EQ(decoder->SetDisplay(display), S_OK);
-  for (auto [f, name] : {std::pair<std::shared_ptr<Filter>, const char*>{s.source, "source"}, {s.avisplitter, "avisplitter"},
-                         {decoder, "DVdecoder"}, {sink, "sink"}})
+  for (auto [f, name] : {std::pair<std::shared_ptr<Filter>, const char*>{s.source, "source"},
+                         {s.avisplitter, "avisplitter"}, {decoder, "DVdecoder"}, {sink, "sink"}})
     g.AddFilter(f, QString::fromLatin1(name));
   EXPECT_EQ(g.ConnectDirect(s.source->Output(), s.avisplitter->Input()), S_OK);
   if (g.ConnectDirect(Out(*s.avisplitter, 0), decoder->Input()) != S_OK) return {};
@@ -164,9 +164,9 @@ TEST(PipelineCodecTest, EveryDisplayResolutionGivesFfmpegsPictures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     const auto ours = DecodedPictures(clip, c.display);
+    const QString scale = QStringLiteral("scale=%1:%2:flags=bicubic").arg(c.width).arg(c.height);
     const tavrin::test::ProcessResult theirs = RunProgram(
-        QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-vf", QStringLiteral("scale=%1:%2:flags=bicubic").arg(c.width).arg(c.height),
-                                   "-pix_fmt", "bgr24", "-f", "rawvideo", "-"});
+        QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-vf", scale, "-pix_fmt", "bgr24", "-f", "rawvideo", "-"});
     const int row = c.width * 3, stride = (row + 3) & ~3;
     ASSERT_EQ(ours.size(), 29u);
     ASSERT_EQ(theirs.out.size(), qsizetype(29) * row * c.height) << theirs.err.toStdString();
@@ -174,8 +174,8 @@ TEST(PipelineCodecTest, EveryDisplayResolutionGivesFfmpegsPictures) {
     for (std::size_t n = 0; n < ours.size(); ++n) {
       ASSERT_EQ(ours[n].size(), std::size_t(stride) * c.height);
       for (int y = 0; y < c.height; ++y) {
-        // Ours is bottom-up.
-        const QByteArray line(reinterpret_cast<const char*>(ours[n].data()) + std::size_t(c.height - 1 - y) * stride, row);
+        const auto* bottomUp = reinterpret_cast<const char*>(ours[n].data());
+        const QByteArray line(bottomUp + std::size_t(c.height - 1 - y) * stride, row);
         if (line != theirs.out.mid((qsizetype(n) * c.height + y) * row, row)) ++differing;
       }
     }

@@ -58,9 +58,10 @@ QString CopyClipAsFourCC(const QString& name, const QString& folder, const char*
 
 QString MakeRgbAvi(const QString& folder) {
   const QString target = QDir(folder).filePath(QStringLiteral("rgb200.avi"));
-  const ProcessResult r = RunProgram(QStringLiteral("ffmpeg"),
-                                     {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=200x200:rate=25",
-                                      "-frames:v", "5", "-pix_fmt", "bgr24", "-c:v", "rawvideo", "-f", "avi", target});
+  const ProcessResult r =
+      RunProgram(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=size=200x200:rate=25", "-frames:v", "5", "-pix_fmt", "bgr24",
+                                            "-c:v", "rawvideo", "-f", "avi", target});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   return target;
 }
