@@ -348,6 +348,14 @@ std::optional<QString> AviReader::InfoText(FourCC id) const {
   return std::nullopt;
 }
 
+std::optional<FourCC> AviReader::DeclaredVideoCodec() const {
+  if (videoStream_ < 0) return std::nullopt;
+  const AviStreamInfo& s = streams_[std::size_t(videoStream_)];
+  if (s.header.handler != 0) return s.header.handler;
+  constexpr std::size_t kCompression = 16;  // in a BITMAPINFOHEADER
+  return s.format.size() >= kCompression + 4 ? Le32(s.format.data() + kCompression) : 0;
+}
+
 std::int64_t AviReader::FrameCount() const { return SampleCount(videoStream_); }
 
 std::span<const AviIndexEntry> AviReader::Samples(int stream) const {

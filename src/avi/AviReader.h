@@ -60,6 +60,10 @@ class AviReader {
 
   // The first "vids" or "iavs" stream, or -1.
   int VideoStream() const { return videoStream_; }
+  // The codec the header declares: that stream's fccHandler, or the
+  // biCompression of its format when the handler is zero; none without a
+  // video stream.
+  std::optional<FourCC> DeclaredVideoCodec() const;
   // Samples of the video stream, dropped (empty) frames included; 0 without one.
   std::int64_t FrameCount() const;
 

@@ -13,6 +13,10 @@ struct Clock {
   std::int64_t h, m, s;
 };
 
+// A quotient by a frame rate that a 64-bit count can hold: a rate of 0 or
+// one far too small gives none.
+bool FitsClock(double value) { return std::isfinite(value) && std::abs(value) < 9.0e18; }
+
 Clock SplitSeconds(std::int64_t totalSeconds) {
   return {totalSeconds / 3600, (totalSeconds / 60) % 60, totalSeconds % 60};
 }
@@ -114,8 +118,9 @@ QString FormatDurationMs(std::int64_t duration) {
 }
 
 QString FormatFramePosition(std::int32_t frameIndex, double framesPerSecond) {
-  if (framesPerSecond == 0 || !std::isfinite(framesPerSecond)) return QStringLiteral("??");
-  const auto seconds = std::int64_t(std::trunc(frameIndex / framesPerSecond));
+  const double exact = frameIndex / framesPerSecond;
+  if (framesPerSecond == 0 || !std::isfinite(framesPerSecond) || !FitsClock(exact)) return QStringLiteral("??");
+  const auto seconds = std::int64_t(std::trunc(exact));
   const auto remainder = std::int64_t(std::nearbyint(frameIndex - framesPerSecond * double(seconds)));
   const Clock c = SplitSeconds(seconds);
   if (c.h > 0) return Format(QStringLiteral("%d:%.2d:%.2d:%.2d"), {c.h, c.m, c.s, remainder});
@@ -124,7 +129,9 @@ QString FormatFramePosition(std::int32_t frameIndex, double framesPerSecond) {
 }
 
 QString FormatSrtTime(std::int32_t frameIndex, double framesPerSecond) {
-  const auto total = std::int64_t(std::nearbyint(double(frameIndex) * 1000.0 / framesPerSecond));
+  const double ms = double(frameIndex) * 1000.0 / framesPerSecond;
+  if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond) || !FitsClock(ms)) return QStringLiteral("??");
+  const auto total = std::int64_t(std::nearbyint(ms));
   return Format(QStringLiteral("%.2d:%.2d:%.2d,%.3d"),
                 {total / 3600000, (total / 60000) % 60, (total / 1000) % 60, total % 1000});
 }

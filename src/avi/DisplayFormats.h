@@ -14,7 +14,7 @@ QString FormatDurationFrames(std::int64_t duration, std::int64_t frameLength);
 QString FormatDurationMs(std::int64_t duration);
 // "1:00:00:00", "01:00:12", "04:00"; "??" at frame rate 0.
 QString FormatFramePosition(std::int32_t frameIndex, double framesPerSecond);
-// SubRip time "00:01:00,480".
+// SubRip time "00:01:00,480"; "??" at a frame rate of 0 or below.
 QString FormatSrtTime(std::int32_t frameIndex, double framesPerSecond);
 // The WAVE_FORMAT_ name of a WAVEFORMATEX format tag, or "Unknown".
 QString AudioFormatName(std::uint16_t formatTag);

@@ -2,6 +2,7 @@
 
 #include "avi/RiffCursor.h"
 #include "base/ByteSource.h"
+#include "base/IoError.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -83,6 +84,15 @@ class Locator {
   bool eof_ = false;
 };
 
+// The fields of a file that is about to be read or edited: a file that cannot
+// be opened or read throws IoError with the system's reason, where the
+// lenient locator above would answer "nothing found" and an edit would then
+// quietly write nothing.
+VideoHeaderLocations LocateForEdit(const QString& fileName) {
+  FileSource source(fileName);
+  return Locator(source, {}).Run();
+}
+
 void WriteLe32(FilePatcher& file, std::int64_t offset, std::uint32_t value) {
   const std::uint8_t b[4] = {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
                              std::uint8_t(value >> 24)};
@@ -106,7 +116,7 @@ VideoHeaderLocations LocateVideoHeaderFields(const QString& fileName, const Walk
 }
 
 FourCC ReadCodecFourCC(const QString& fileName) {
-  const VideoHeaderLocations at = LocateVideoHeaderFields(fileName);
+  const VideoHeaderLocations at = LocateForEdit(fileName);
   FileSource source(fileName);
   if (at.HandlerPos < 0) return 0;
   std::uint8_t b[4] = {};
@@ -114,15 +124,16 @@ FourCC ReadCodecFourCC(const QString& fileName) {
   return Le32(b);
 }
 
-bool WriteCodecFourCC(const QString& fileName, FourCC code) {
+bool WriteCodecFourCC(const QString& fileName, FourCC code, QString* error) {
   try {
-    const VideoHeaderLocations at = LocateVideoHeaderFields(fileName);
+    const VideoHeaderLocations at = LocateForEdit(fileName);
     FilePatcher file(fileName);
     if (at.HandlerPos >= 0) WriteLe32(file, at.HandlerPos, code);
     if (at.CompressionPos >= 0) WriteLe32(file, at.CompressionPos, code);
     file.Sync();
     return true;
-  } catch (const std::exception&) {
+  } catch (const IoError& e) {
+    if (error) *error = e.Text();
     return false;
   }
 }
@@ -132,7 +143,7 @@ void WriteVideoFrameRate(const QString& fileName, double framesPerSecond) {
   const double scale = std::nearbyint(kRate / framesPerSecond);  // default rounding: half to even
   if (!(framesPerSecond > 0) || !(scale >= 1 && scale <= 4294967295.0))
     throw std::invalid_argument("frame rate out of range: " + std::to_string(framesPerSecond));
-  const VideoHeaderLocations at = LocateVideoHeaderFields(fileName);
+  const VideoHeaderLocations at = LocateForEdit(fileName);
   FilePatcher file(fileName);
   if (at.ScalePos < 0) return;
   WriteLe32(file, at.ScalePos, std::uint32_t(scale));

@@ -21,20 +21,24 @@ struct VideoHeaderLocations {
 using WalkYield = std::function<void()>;
 
 // Walks the whole chunk tree (sizes past the end of the file are cut to it);
-// with several video streams the last one wins. All -1 for a missing file.
+// with several video streams the last one wins. All -1 for a file that
+// cannot be opened or read; the reads and edits below report that instead.
 VideoHeaderLocations LocateVideoHeaderFields(const QString& fileName, const WalkYield& yield = {});
 VideoHeaderLocations LocateVideoHeaderFields(ByteSource& source, const WalkYield& yield = {});
 
 // The fccHandler of the video stream, 0 when there is none. Throws IoError
-// when the file cannot be opened.
+// when the file cannot be opened or read.
 FourCC ReadCodecFourCC(const QString& fileName);
 
-// Writes `code` at the located fccHandler and biCompression; false on any
-// error, including a file that cannot be opened.
-bool WriteCodecFourCC(const QString& fileName, FourCC code);
+// Writes `code` at the located fccHandler and biCompression. False when the
+// file cannot be opened, read (while the fields are located) or written,
+// with the file and the system's reason in `error` when given; a file
+// without the fields is left as it is and counts as done.
+bool WriteCodecFourCC(const QString& fileName, FourCC code, QString* error = nullptr);
 
 // Writes dwScale = 1000000 / fps (rounded half to even) and dwRate = 1000000
-// into the video stream header. Throws IoError on I/O errors and
+// into the video stream header. Throws IoError when the file cannot be
+// opened, read (while the fields are located) or written, and
 // std::invalid_argument for a rate that cannot be stored.
 void WriteVideoFrameRate(const QString& fileName, double framesPerSecond);
 

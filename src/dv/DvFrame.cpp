@@ -3,6 +3,30 @@
 #include "dv/DvSystem.h"
 
 namespace tavrin {
+namespace {
+
+enum class DifSection : std::uint8_t { Header = 0, Subcode = 1, Vaux = 2, Audio = 3 };
+
+// Block `block` of the first sequence is block 0 of `section`.
+bool FirstBlockOf(std::span<const std::uint8_t> frame, std::size_t block, DifSection section) {
+  const std::uint8_t* id = frame.data() + block * kDifBlockSize;
+  return id[0] >> 5 == std::uint8_t(section) && id[1] >> 4 == 0 && id[2] == 0;
+}
+
+}  // namespace
+
+std::optional<DvSystem> DvFrameSystem(std::span<const std::uint8_t> frame) {
+  const std::optional<DvSystem> bySize = DvSystemForFrameSize(frame.size());
+  if (!bySize) return std::nullopt;
+  constexpr std::size_t kFirstAudioBlock = kAudioBlockOffsets[0] / kDifBlockSize;
+  if (!FirstBlockOf(frame, 0, DifSection::Header) || !FirstBlockOf(frame, 1, DifSection::Subcode) ||
+      !FirstBlockOf(frame, 3, DifSection::Vaux) || !FirstBlockOf(frame, kFirstAudioBlock, DifSection::Audio))
+    return std::nullopt;
+  constexpr std::size_t kSystemByte = 3;
+  const bool dsf625 = frame[kSystemByte] & 0x80;
+  if (dsf625 != (*bySize == DvSystem::System625_50)) return std::nullopt;
+  return bySize;
+}
 
 std::optional<DvPack> FindDvPack(std::span<const std::uint8_t> frame, std::uint8_t packId) {
   const std::size_t sequences = DifSequenceCount(frame);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "dv/DvSystem.h"
+
 // Where the metadata packs of a DV frame live (IEC 61834, SMPTE 314M).
 //
 // A frame is a run of DIF sequences of 12000 bytes: 10 in 525/60, 12 in
@@ -17,6 +19,10 @@
 //                    byte and a pack, so the packs start at 6, 14, 22, 30, 38, 46
 //   blocks 3, 4, 5   VAUX: 15 packs back to back after the block id, at 3 + 5k
 //   6 + 16k, k < 9   audio: one AAUX pack right after the block id, at 3
+//
+// The 3-byte block id: section type in bits 7..5 of byte 0 (0 header,
+// 1 subcode, 2 VAUX, 3 audio, 4 video), the DIF sequence number in bits 7..4
+// of byte 1, the block's number within its section in byte 2.
 //
 // A pack is 5 bytes: the pack id, then PC1..PC4. Id 0xFF marks an empty pack.
 // Frames are searched sequence by sequence; inside a sequence the 12 subcode
@@ -86,6 +92,19 @@ constexpr std::size_t DifSequenceCount(std::span<const std::uint8_t> frame) {
 std::optional<DvPack> FindDvPack(std::span<const std::uint8_t> frame, std::uint8_t packId);
 // The first audio block whose AAUX pack has this id, sequence by sequence.
 std::optional<DvAudioBlock> FindAudioAuxBlock(std::span<const std::uint8_t> frame, std::uint8_t packId);
+// The one rule for whether bytes are a DV frame. A stream is judged DV by it
+// wherever a file is listed or played (avi/AviDvStream.h: the record, the AVI
+// splitter and, through the types it gives, the DV splitter, the date
+// detector and the decoder), so that a file is DV everywhere or nowhere,
+// whatever codec its AVI header names. The bytes are a DV frame when they
+// are exactly one system's frame size, the first DIF sequence starts with its
+// header, subcode, VAUX and audio blocks where the layout puts them (section
+// type, sequence 0, block 0 each), and the header's 525/625 flag (DSF) names
+// the system of that size. Reserved and arbitrary bits are not looked at:
+// recorders differ there. A dozen byte reads, no allocation.
+std::optional<DvSystem> DvFrameSystem(std::span<const std::uint8_t> frame);
+inline bool IsDvFrame(std::span<const std::uint8_t> frame) { return DvFrameSystem(frame).has_value(); }
+
 // True for 525/60, false for 625/50, none when byte 3 of the frame is neither
 // system's header byte.
 std::optional<bool> ReadSystem525(std::span<const std::uint8_t> frame);

@@ -1,6 +1,5 @@
 #include "files/AviFichier.h"
 
-#include "avi/AviParam.h"
 #include "avi/DisplayFormats.h"
 #include "base/DateFormat.h"
 #include "base/Paths.h"
@@ -9,6 +8,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <limits>
 
 namespace tavrin {
 namespace {
@@ -40,6 +40,12 @@ QChar DatecodeClass(const QString& datecodeKey) {
   return u'0';
 }
 
+// A top-down picture declares a negative height; the picture is as high either way.
+std::int32_t PictureHeight(std::int32_t height) {
+  if (height >= 0) return height;
+  return height == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -height;
+}
+
 }  // namespace
 
 TaviFichier::TaviFichier(const QString& fullName, const TDisplaySettings& display) : TSRFichier(fullName) {
@@ -66,26 +72,25 @@ void TaviFichier::FillVideo(const TDisplaySettings& display) {
     DatecodeText.clear();
     DatecodeKey = QString(QChar(kKeyUnreadable));
   };
-  const TAviParam header(FullName);
-  if (header.Valid) {
-    Codec = header.CodecFourCC();
+  // One parse of the file, the one the splitter makes: a file is readable
+  // here exactly when the splitter can open it. The probe reads DV
+  // frames whatever codec the header declares, so the file never has to be
+  // patched to be probed.
+  const TMediaProbeResult probe = MediaProbe(FullName);
+  if (probe.Opened) {
+    Codec = probe.DeclaredCodec ? FourCCToText(*probe.DeclaredCodec) : QStringLiteral("####");
   } else {
     unreadable();
     Codec.clear();
   }
 
-  // The probe reads DV frames whatever codec the header declares, so the
-  // file never has to be patched to be probed.
-  const TMediaProbeResult probe = MediaProbe(FullName);
-  if (!probe.Opened) unreadable();
-
   bool height525 = false;
   if (probe.VideoFormat) {
     if (PrintableFourCC(probe.Compression)) Codec = FourCCToText(probe.Compression);
     AspectText.clear();
-    ImageText = QStringLiteral("%1 x %2").arg(probe.Width).arg(probe.Height);
     Width = probe.Width;
-    Height = probe.Height;
+    Height = PictureHeight(probe.Height);
+    ImageText = QStringLiteral("%1 x %2").arg(Width).arg(Height);
     if (probe.FrameDuration > 0) {
       FrameRate = std::nearbyint(1e9 / double(probe.FrameDuration)) / 100;
       FrameCount = std::int32_t(std::nearbyint(double(probe.VideoDuration) / double(probe.FrameDuration)));
@@ -93,7 +98,7 @@ void TaviFichier::FillVideo(const TDisplaySettings& display) {
     Duration = probe.VideoDuration;
     DurationText = FormatDurationFrames(probe.VideoDuration, probe.FrameDuration);
     VideoBitRate = probe.BitRate;
-    height525 = probe.Height % 60 == 0;
+    height525 = Height % 60 == 0;
   } else {
     Codec.clear();
     ImageText = QStringLiteral("N/A");

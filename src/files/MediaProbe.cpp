@@ -1,23 +1,22 @@
 #include "files/MediaProbe.h"
 
+#include "avi/AviDvStream.h"
+#include "avi/AviReader.h"
 #include "avi/AviStructs.h"
 #include "base/IoError.h"
 #include "dv/DvAudio.h"
-#include "dv/DvFrame.h"
 #include "dv/DvSystem.h"
-#include "avi/AviReader.h"
 
-#include <vector>
+#include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace tavrin {
 namespace {
 
 
 constexpr std::int64_t kUnitsPerSecond = 10000000;
-
-// How many frames are tried before a DV stream counts as having no readable
-// frame: a capture may start with a few dropped (empty) frames.
-constexpr std::int64_t kFramesTried = 25;
+__extension__ using Int128 = __int128;
 
 // The frame length in 100-ns units, rounded as the header's fraction
 // rarely divides evenly (1001/30000 s gives 333667).
@@ -26,29 +25,29 @@ std::int64_t FrameDurationOf(const AviStreamInfo& s) {
   return (std::int64_t(s.header.scale) * kUnitsPerSecond + s.header.rate / 2) / s.header.rate;
 }
 
+std::int64_t DvFrameDurationOf(DvSystem system) {
+  const DvFrameRate rate = DvSystemFacts(system).frameRate;
+  // 400000 and 333667: frame lengths in 100-ns units, rounded.
+  return (kUnitsPerSecond * rate.denominator + rate.numerator / 2) / rate.numerator;
+}
+
+// The system of a DV stream: its first frame's, else what its header tells
+// (the 50-field flag of an interleaved stream's DVINFO, the picture height of
+// video, as the record reads them).
+std::optional<DvSystem> DvSystemOfStream(const AviStreamInfo& s, const AviDvStream& dv) {
+  if (dv.system) return dv.system;
+  const auto pal = [](bool is625) { return is625 ? DvSystem::System625_50 : DvSystem::System525_60; };
+  if (s.Type() == avi::kIavs && s.dvInfo) return pal(s.dvInfo->vauxSrc & 0x200000);
+  if (s.bitmapInfo) return pal(s.bitmapInfo->height % 60 != 0);
+  return std::nullopt;
+}
+
 // Bits per second over the whole stream, as its index tells.
 std::uint32_t AverageBitRate(const AviReader& reader, int stream, std::int64_t duration) {
   if (duration <= 0) return 0;
   std::uint64_t bytes = 0;
   for (const AviIndexEntry& e : reader.Samples(stream)) bytes += e.size;
   return std::uint32_t(std::min<double>(double(bytes) * 8 * kUnitsPerSecond / double(duration), 4294967295.0));
-}
-
-bool IsDvFourCC(FourCC code) {
-  return (code | 0x20202020u) == avi::kDvsd;  // "dvsd" in any case
-}
-
-// The first complete DV frame of the stream, read into `frame`.
-bool ReadFirstDvFrame(AviReader& reader, int stream, std::vector<std::uint8_t>& frame) {
-  const std::int64_t count = std::min(reader.SampleCount(stream), kFramesTried);
-  frame.resize(std::max<std::size_t>(reader.MaxSampleSize(stream), 1));
-  for (std::int64_t i = 0; i < count; ++i) {
-    const AviSampleRead r = reader.ReadSample(stream, i, frame);
-    if (r.error || !DvSystemForFrameSize(std::size_t(r.size))) continue;
-    frame.resize(std::size_t(r.size));
-    return true;
-  }
-  return false;
 }
 
 // The values the date detector would hold after the first frame.
@@ -102,9 +101,7 @@ void TakeInterleavedFormats(std::span<const std::uint8_t> frame, std::int64_t du
     bi.bitCount = 24;
     bi.compression = avi::kDvsd;
     bi.sizeImage = std::uint32_t(facts.frameSize);
-    // 400000 and 333667: frame lengths in 100-ns units, rounded.
-    const std::int64_t frameDuration =
-        (kUnitsPerSecond * facts.frameRate.denominator + facts.frameRate.numerator / 2) / facts.frameRate.numerator;
+    const std::int64_t frameDuration = DvFrameDurationOf(*system);
     const auto bitRate = std::uint32_t(std::int64_t(facts.frameSize) * 8 * facts.frameRate.numerator /
                                        facts.frameRate.denominator);
     TakeVideoFormat(bi, frameDuration, bitRate, duration, r);
@@ -130,24 +127,35 @@ TMediaProbeResult MediaProbe(const QString& fullName) {
     if (reader.Open(fullName)) return r;
     const auto& streams = reader.Streams();
     r.StreamCount = int(streams.size());
-    std::vector<std::uint8_t> frame;
+    r.DeclaredCodec = reader.DeclaredVideoCodec();
     for (int i = 0; i < int(streams.size()); ++i) {
       const AviStreamInfo& s = streams[std::size_t(i)];
-      const std::int64_t duration = reader.StreamDuration(i);
       const bool interleaved = s.Type() == avi::kIavs;
       const bool video = s.Type() == avi::kVids;
-      // The DV decoder takes interleaved streams and DV video, whatever
-      // FourCC the header declares: the frames themselves tell.
-      bool dvFrame = false;
-      if (interleaved || video) {
-        dvFrame = ReadFirstDvFrame(reader, i, frame);
-        if (dvFrame || interleaved || (video && s.bitmapInfo && IsDvFourCC(s.bitmapInfo->compression))) {
-          if (!r.IsDv && dvFrame) ReadDvValues(frame, r);
-          r.IsDv = true;
+      const AviDvStream dv = FindDvStream(reader, i);
+      const std::span<const std::uint8_t> frame = dv.firstFrame;
+      const bool dvFrame = !frame.empty();
+      if (dv.isDv) {
+        if (!r.IsDv && dvFrame) ReadDvValues(frame, r);
+        r.IsDv = true;
+      }
+      std::int64_t frameDuration = FrameDurationOf(s);
+      std::int64_t duration = reader.StreamDuration(i);
+      // A DV stream whose header gives no frame length (dwRate or dwScale 0)
+      // plays at its system's rate, so that no view divides by a rate of 0.
+      if (dv.isDv && frameDuration == 0) {
+        if (const std::optional<DvSystem> system = DvSystemOfStream(s, dv)) {
+          const DvFrameRate rate = DvSystemFacts(*system).frameRate;
+          frameDuration = DvFrameDurationOf(*system);
+          // As the header's fraction would give it: 29 frames of 1001/30000 s
+          // are 9676333 units, not 29 rounded frame lengths.
+          const Int128 units = (Int128(reader.StreamLength(i)) * kUnitsPerSecond * rate.denominator +
+                                rate.numerator / 2) / rate.numerator;
+          duration = std::int64_t(std::min<Int128>(units, std::numeric_limits<std::int64_t>::max()));
         }
       }
       if (video && s.bitmapInfo && !r.VideoFormat) {
-        TakeVideoFormat(*s.bitmapInfo, FrameDurationOf(s), AverageBitRate(reader, i, duration), duration, r);
+        TakeVideoFormat(*s.bitmapInfo, frameDuration, AverageBitRate(reader, i, duration), duration, r);
       } else if (s.Type() == avi::kAuds && s.waveFormat && !r.AudioFormat) {
         TakeAudioFormat(*s.waveFormat, duration, r);
       } else if (interleaved && s.dvInfo && !r.DvFormat) {

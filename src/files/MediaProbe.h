@@ -1,20 +1,25 @@
 #pragma once
-// What a video file record needs to know of a file beyond its header: the
-// formats its streams declare, their durations, and the datecode, timecode
-// and aspect of its first DV frame. Reads the file, never writes it; safe to
-// run on any thread.
+// What a video file record needs to know of a file: the codec its header
+// declares, the formats its streams declare, their durations, and the
+// datecode, timecode and aspect of its first DV frame. One parse of the file
+// by the AVI reader; reads the file, never writes it; safe to run on any
+// thread.
 #include "base/DateTime.h"
 #include "base/FourCC.h"
 #include "dv/DvPacks.h"
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace tavrin {
 
 struct TMediaProbeResult {
   bool Opened = false;  // the file was read as an AVI and every stream looked at
   int StreamCount = 0;
+  // The codec the header declares: the first video stream's fccHandler, or
+  // its biCompression when that is zero; none without a video stream.
+  std::optional<FourCC> DeclaredCodec;
 
   bool VideoFormat = false;
   std::int32_t Width = 0;
@@ -36,6 +41,8 @@ struct TMediaProbeResult {
   bool DvFormat = false;  // an "iavs" stream with its DVINFO
   std::uint32_t DvVauxSource = 0;
 
+  // DV as the splitter sees it (FindDvStream): from the frames, whatever codec
+  // the header declares.
   bool IsDv = false;
   bool DatecodeValid = false;
   TDateTime Datecode = 0;

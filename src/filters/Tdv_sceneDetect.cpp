@@ -159,6 +159,9 @@ void Tdv_sceneDetect::DetectBreaks() {
 
 HRESULT Tdv_sceneDetect::Transform(media::MediaSample& sample) {
   const std::span<const std::uint8_t> frame = sample.Data();
+  // The stream was judged DV by its frames (IsDvFrame) before it got here; a
+  // damaged frame of a DV frame's size is still read and counted, so that
+  // frame numbers stay those of the file.
   const std::optional<DvSystem> system = DvSystemForFrameSize(frame.size());
   if (!system) {
     ++sampleCounter_;

@@ -1,5 +1,6 @@
 #include "stages/AviSplitter.h"
 
+#include "avi/AviDvStream.h"
 #include "base/IoError.h"
 #include "stages/AsyncFileSource.h"
 
@@ -20,7 +21,7 @@ AviSplitter::AviSplitter() { AddInputPin(QStringLiteral("input pin")); }
 
 AviSplitter::~AviSplitter() { EndThread(); }
 
-MediaType AviSplitter::StreamType(const AviReader& reader, int stream) {
+MediaType AviSplitter::StreamType(const AviReader& reader, int stream, bool dv) {
   const AviStreamInfo& info = reader.Streams()[std::size_t(stream)];
   const avi::AviStreamHeader& h = info.header;
   if (info.Type() == avi::kVids && info.bitmapInfo) {
@@ -30,8 +31,10 @@ MediaType AviSplitter::StreamType(const AviReader& reader, int stream) {
     v.source = v.target = {0, 0, v.bmi.width, v.bmi.height < 0 ? -v.bmi.height : v.bmi.height};
     const std::span<const std::uint8_t> extra =
         std::span(info.format).subspan(std::min(info.format.size(), avi::BitmapInfoHeader::kSize));
-    MediaType t = VideoInfoType(VideoSubtype(v.bmi), v, extra);
-    t.temporalCompression = v.bmi.compression != 0 && v.bmi.compression != avi::kDvsd;
+    // DV stays DV downstream whatever FourCC the file's muxer wrote ("DVSD",
+    // "CDVC"...): the stages that take DV accept subtype dvsd only.
+    MediaType t = VideoInfoType(dv ? MEDIASUBTYPE_dvsd : VideoSubtype(v.bmi), v, extra);
+    t.temporalCompression = !dv && v.bmi.compression != 0 && v.bmi.compression != avi::kDvsd;
     return t;
   }
   if (info.Type() == avi::kAuds && info.format.size() >= 16) return WaveAudioType(info.format);
@@ -82,13 +85,13 @@ HRESULT AviSplitter::CheckPinType(Pin& pin, const MediaType& type) {
     return type.majorType == MEDIATYPE_Stream && type.subtype == MEDIASUBTYPE_Avi ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
   const int stream = StreamOfPin(pin);
   if (stream < 0) return E_UNEXPECTED;
-  return type == StreamType(*reader_, stream) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  return type == StreamType(*reader_, stream, dvStreams_[std::size_t(stream)]) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT AviSplitter::GetPinType(Pin& pin, int position, MediaType* type) {
   const int stream = StreamOfPin(pin);
   if (stream < 0 || position > 0) return VFW_S_NO_MORE_ITEMS;
-  *type = StreamType(*reader_, stream);
+  *type = StreamType(*reader_, stream, dvStreams_[std::size_t(stream)]);
   return S_OK;
 }
 
@@ -117,6 +120,10 @@ HRESULT AviSplitter::CompletePinConnect(Pin& pin, Pin& peer) {
     if (const AviReadError e = reader_->Open(source->FileName()))
       return refuse(QStringLiteral("%1: not an AVI file that can be read: %2").arg(source->FileName(), e.text),
                     VFW_E_INVALID_FILE_FORMAT);
+    // Only video needs its frames looked at: "iavs" is DV by its type.
+    dvStreams_.clear();
+    for (const AviStreamInfo& info : reader_->Streams())
+      dvStreams_.push_back(info.Type() == avi::kVids && FindDvStream(*reader_, info.number).isDv);
   } catch (const IoError& e) {
     return refuse(e.Text(), VFW_E_NOT_FOUND);
   }
@@ -134,6 +141,7 @@ void AviSplitter::BreakPinConnect(Pin& pin) {
   std::vector<Output> gone;
   gone.swap(outputs_);
   for (const Output& o : gone) RemovePin(o.pin);
+  dvStreams_.clear();
   reader_ = std::make_unique<AviReader>();
 }
 

@@ -2,9 +2,10 @@
 // Splits an AVI file into its streams. Its input ("input pin") connects to a
 // AsyncFileSource; it then opens the file and offers one output per stream, in
 // stream order ("Stream 00", "Stream 01"...), with the input as the last
-// pin. Types: "vids" as video with a VIDEOINFOHEADER (the subtype from the
-// bitmap header's compression), "auds" as audio with the WAVEFORMATEX,
-// "iavs" as interleaved DV with the DVINFO.
+// pin. Types: "vids" as video with a VIDEOINFOHEADER (subtype dvsd when its
+// frames are DV, FindDvStream, whatever FourCC the header names; else the
+// subtype of the bitmap header's compression), "auds" as audio with the
+// WAVEFORMATEX, "iavs" as interleaved DV with the DVINFO.
 //
 // Streaming: one thread reads the samples of the connected streams in file
 // order, each straight into a buffer of that output's pool, and delivers it
@@ -37,8 +38,9 @@ class AviSplitter final : public Filter, public MediaSeeking {
   // (resized to it): how a stage that must see the stream before it starts
   // (the DV splitter finding the sound) looks ahead. False when there is none.
   bool ReadFirstSample(const Pin& pin, std::vector<std::uint8_t>* bytes) const;
-  // The media type stream `stream` is offered as.
-  static MediaType StreamType(const AviReader& reader, int stream);
+  // The media type stream `stream` is offered as; `dv` when its frames are
+  // DV (FindDvStream).
+  static MediaType StreamType(const AviReader& reader, int stream, bool dv);
 
   HRESULT Pause() override;
   HRESULT Stop() override;
@@ -81,6 +83,7 @@ class AviSplitter final : public Filter, public MediaSeeking {
   std::unique_ptr<AviReader> reader_ = std::make_unique<AviReader>();
   QString path_;  // of the connected file
   std::vector<Output> outputs_;
+  std::vector<bool> dvStreams_;  // by stream number, found when the file is opened
   TimeFormat format_ = TimeFormat::MediaTime;
   Span span_;
   std::atomic<std::int64_t> position_{0};  // 100 ns: the start of the last video sample sent

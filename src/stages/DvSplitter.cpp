@@ -1,5 +1,6 @@
 #include "stages/DvSplitter.h"
 
+#include "dv/DvFrame.h"
 #include "stages/AviSplitter.h"
 
 #include <algorithm>
@@ -68,8 +69,9 @@ HRESULT DvSplitter::CompletePinConnect(Pin& pin, Pin& peer) {
   sound_.reset();
   std::vector<std::uint8_t> first;
   const auto* splitter = dynamic_cast<const AviSplitter*>(peer.Owner());
-  if (splitter && splitter->ReadFirstSample(peer, &first) && DvSystemForFrameSize(first.size())) {
-    system_ = *DvSystemForFrameSize(first.size());
+  std::optional<DvSystem> firstSystem;
+  if (splitter && splitter->ReadFirstSample(peer, &first) && (firstSystem = DvFrameSystem(first))) {
+    system_ = *firstSystem;
     const DvAudioFrame f = ReadDvAudioFormat(first);
     if (f.status == DvAudioStatus::Ok) sound_ = f.format;
   }
@@ -105,6 +107,8 @@ void DvSplitter::PinEndFlush(InputPin& pin) {
 
 HRESULT DvSplitter::ReceiveSample(InputPin&, MediaSample& sample) {
   const std::span<const std::uint8_t> bytes = sample.Data();
+  // The stream was judged DV by its frames (IsDvFrame) when the file was
+  // opened; a damaged frame of the right size is still one of its frames.
   const bool dvFrame = DvSystemForFrameSize(bytes.size()).has_value();
   DvAudioFrame decoded;
   if (dvFrame && sound_) decoded = DecodeDvAudio(bytes, pcm_);

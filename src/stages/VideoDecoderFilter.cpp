@@ -5,6 +5,7 @@
 #include "stages/RiffCodecs.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrin::media {
 namespace {
@@ -21,7 +22,10 @@ int Divisor(int display) {
 int CodecOf(const MediaType& type) {
   if (type.majorType != MEDIATYPE_Video) return AV_CODEC_ID_NONE;
   const std::optional<VideoInfoHeader> v = type.VideoInfo();
-  if (!v || v->bmi.compression == 0 || v->bmi.width <= 0 || v->bmi.height == 0) return AV_CODEC_ID_NONE;
+  if (!v || v->bmi.width <= 0 || v->bmi.height == 0) return AV_CODEC_ID_NONE;
+  // DV is decoded as DV whatever FourCC the file's header named.
+  if (type.subtype == MEDIASUBTYPE_dvsd) return AV_CODEC_ID_DVVIDEO;
+  if (v->bmi.compression == 0) return AV_CODEC_ID_NONE;
   return VideoCodecForFourCC(v->bmi.compression);
 }
 
@@ -103,8 +107,27 @@ HRESULT VideoDecoderFilter::Transform(MediaSample&, MediaSample& out) {
   std::uint8_t* planes[4];
   int strides[4];
   PicturePlanes(f, out.GetPointer(), planes, strides);
-  if (Ff().sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, planes, strides) != f.height)
+  // libswscale stores RGB rows in whole 8- or 16-byte words: a row whose
+  // length is no multiple of 16 (180 pixels at a quarter of 720) gets a few
+  // bytes past its end, into the row above or past the picture. Such rows
+  // are scaled into a roomier buffer and copied.
+  const int rowBytes = f.width * 3;
+  const bool direct = rowBytes % 16 == 0;
+  const int roomyStride = (rowBytes + 63) & ~63;
+  std::uint8_t* scaled[4] = {planes[0], nullptr, nullptr, nullptr};
+  int scaledStrides[4] = {strides[0], 0, 0, 0};
+  if (!direct) {
+    roomy_.resize(std::size_t(roomyStride) * std::size_t(f.height + 1));
+    scaled[0] = roomy_.data();
+    scaledStrides[0] = roomyStride;
+  }
+  if (Ff().sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, scaled, scaledStrides) !=
+      f.height)
     return E_FAIL;
+  if (!direct)
+    for (int y = 0; y < f.height; ++y)
+      std::memcpy(planes[0] + std::ptrdiff_t(y) * strides[0], roomy_.data() + std::size_t(y) * roomyStride,
+                  std::size_t(rowBytes));
   out.SetActualDataLength(f.bytes);
   out.SetSyncPoint(true);
   return S_OK;

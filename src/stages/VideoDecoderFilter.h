@@ -1,8 +1,9 @@
 #pragma once
 // Decodes compressed video into bottom-up 24-bit RGB pictures (the form the
 // program's picture filters work on) with the libavcodec decoder the
-// stream's FourCC names: DV ("dvsd" and its kin), MJPEG, MPEG-4 and any
-// other codec FFmpeg reads from AVI files. Pins "XForm In" and "XForm Out".
+// stream's FourCC names: DV (subtype dvsd, whatever FourCC the file names),
+// MJPEG, MPEG-4 and any other codec FFmpeg reads from AVI files. Pins
+// "XForm In" and "XForm Out".
 //
 // The display resolution scales the picture down: full (the default), half,
 // quarter, or one pixel per 8 x 8 block. Pictures a codec holds back come
@@ -54,6 +55,7 @@ class VideoDecoderFilter final : public TransformFilter {
   const AVFrame* picture_ = nullptr;
   SwsContext* scaler_ = nullptr;
   std::int64_t frameDuration_ = 0;
+  std::vector<std::uint8_t> roomy_;  // pictures whose rows libswscale would overrun
   std::vector<std::int64_t> pendingTimes_;  // times of packets whose pictures are still to come, ascending
 };
 

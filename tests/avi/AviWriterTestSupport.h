@@ -15,7 +15,6 @@
 #include <span>
 #include <vector>
 
-#include "avi/AviParam.h"
 #include "avi/RiffReport.h"
 #include "base/ByteSource.h"
 #include "base/IoError.h"
@@ -177,9 +176,11 @@ inline QByteArray FfmpegAudio(const QString& path, int stream) {
   return r.out;
 }
 
-// The avi layer's header parse and RIFF report find nothing wrong.
+// The AVI reader and the RIFF report find nothing wrong.
 inline void ExpectAviLayerReadsItWhole(const QString& path) {
-  EXPECT_TRUE(TAviParam(path).Valid);
+  AviReader reader;
+  EXPECT_FALSE(reader.Open(path));
+  EXPECT_TRUE(reader.Warnings().empty()) << reader.Warnings().front().text.toStdString();
   const RiffReport report = RiffReporter().Build(path);
   EXPECT_TRUE(report.FileFound);
   EXPECT_FALSE(report.ShortRead);

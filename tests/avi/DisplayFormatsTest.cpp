@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace tavrin {
 namespace {
 
@@ -51,7 +54,18 @@ TEST(DisplayFormats, FramePositionsAndSubtitleTimes) {
     EXPECT_EQ(FormatFramePosition(c.frame, c.fps), c.position);
     EXPECT_EQ(FormatSrtTime(c.frame, c.fps), c.srt);
   }
-  EXPECT_EQ(FormatFramePosition(1234, 0), "??");
+  // Rates that give no time.
+  for (const double fps : {0.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(fps);
+    for (const std::int32_t frame : {0, 1234}) {
+      EXPECT_EQ(FormatFramePosition(frame, fps), "??");
+      EXPECT_EQ(FormatSrtTime(frame, fps), "??");
+    }
+  }
+  EXPECT_EQ(FormatSrtTime(25, -25.0), "??");
+  // A time past any 64-bit count.
+  EXPECT_EQ(FormatFramePosition(1234, 1e-300), "??");
+  EXPECT_EQ(FormatSrtTime(1234, 1e-300), "??");
 }
 
 TEST(DisplayFormats, AudioTagsAndDvLabels) {

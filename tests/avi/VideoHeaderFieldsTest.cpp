@@ -1,3 +1,4 @@
+#include "ReadFault.h"
 #include "avi/VideoHeaderFields.h"
 #include "base/IoError.h"
 #include "support/RiffBuilder.h"
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace tavrin {
@@ -105,11 +108,48 @@ TEST(VideoHeaderFields, FilesWithoutVideoHeaderAreNeverWritten) {
   EXPECT_EQ(ReadBytes(wave), bytes);
 }
 
+// A disk that fails while the fields are being found: each edit reports the
+// file and the system's reason, and the file is left as it was.
+TEST(VideoHeaderFields, AReadErrorWhileLocatingIsReportedAndNothingIsWritten) {
+  QTemporaryDir dir;
+  const QString path = CopyClip("type2_pal.avi", dir.path());
+  const QByteArray before = ReadBytes(path);
+  const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+  {
+    // The video's stream header reads; its format, past it, does not.
+    ReadFault fault(path, before.indexOf("strf"));
+    QString error;
+    EXPECT_FALSE(WriteCodecFourCC(path, FourCCFromText("CDVC"), &error));
+    EXPECT_EQ(error, path + ": " + eio);
+    try {
+      WriteVideoFrameRate(path, 29.97);
+      ADD_FAILURE() << "the frame rate edit returned";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.Path(), path);
+      EXPECT_EQ(e.Reason(), eio);
+    }
+    EXPECT_THROW(ReadCodecFourCC(path), IoError);
+    EXPECT_GE(fault.Failures(), 3);
+  }
+  EXPECT_EQ(ReadBytes(path), before);
+
+  // Once the disk reads again, the same edits are done.
+  QString error;
+  EXPECT_TRUE(WriteCodecFourCC(path, FourCCFromText("CDVC"), &error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(ReadCodecFourCC(path), FourCCFromText("CDVC"));
+  WriteVideoFrameRate(path, 29.97);
+  EXPECT_NE(ReadBytes(path), before);
+}
+
 TEST(VideoHeaderFields, MissingFilesAndFolders) {
   QTemporaryDir dir;
   const QString missing = dir.filePath("missing.avi");
   EXPECT_FALSE(WriteCodecFourCC(missing, FourCCFromText("dvsd")));
   EXPECT_FALSE(WriteCodecFourCC(dir.path(), FourCCFromText("dvsd")));
+  QString error;
+  EXPECT_FALSE(WriteCodecFourCC(dir.path(), FourCCFromText("dvsd"), &error));
+  EXPECT_TRUE(error.startsWith(dir.path() + ": ")) << error.toStdString();
   EXPECT_THROW(ReadCodecFourCC(missing), IoError);
   EXPECT_THROW(WriteVideoFrameRate(missing, 25), IoError);
   EXPECT_FALSE(QFile::exists(missing));  // never created by a write

@@ -95,6 +95,48 @@ TEST_F(FramesCommand, BreaksFallWhereDvgrabSplitsTheSameTape) {
   EXPECT_EQ(breaks, starts);
 }
 
+// The line of a panel text that starts with `label`.
+QByteArray InfoLine(const QByteArray& out, const char* label) {
+  for (const QByteArray& line : out.split('\n'))
+    if (line.startsWith(label)) return line;
+  return {};
+}
+
+// Other muxers name DV "DVSD" or "CDVC": the frames decide, so the file reads
+// as the one that says "dvsd". An uncompressed picture of a DV frame's size
+// is no DV anywhere.
+TEST_F(FramesCommand, ReadsDvWhateverItsFourCCAndRefusesPicturesOfADvFrameSize) {
+  const ProcessResult plain = RunProgram(CliPath(), {"--frames", ClipPath("type2_pal.avi")});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+  ASSERT_EQ(Lines(plain).size(), 26);
+  const ProcessResult plainInfo = RunProgram(CliPath(), {"--info", ClipPath("type2_pal.avi")});
+  ASSERT_EQ(plainInfo.exitCode, 0) << plainInfo.err.toStdString();
+  const QByteArray datecode = InfoLine(plainInfo.out, "Datecode ");
+  ASSERT_TRUE(datecode.contains("2025")) << datecode.toStdString();
+
+  for (const char* fourcc : {"DVSD", "CDVC"}) {
+    SCOPED_TRACE(fourcc);
+    const QString clip = CopyClipAsFourCC("type2_pal.avi", dir_.path(), fourcc);
+    const ProcessResult frames = RunProgram(CliPath(), {"--frames", clip});
+    EXPECT_EQ(frames.exitCode, 0) << frames.err.toStdString();
+    EXPECT_EQ(frames.out, plain.out);
+    const ProcessResult info = RunProgram(CliPath(), {"--info", clip});
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_EQ(InfoLine(info.out, "Datecode "), datecode);
+    EXPECT_EQ(InfoLine(info.out, "Codec "), QByteArray("Codec      : ") + fourcc + " (type 2)");
+  }
+
+  const QString rgb = MakeRgbAvi(dir_.path());
+  const ProcessResult frames = RunProgram(CliPath(), {"--frames", rgb});
+  EXPECT_EQ(frames.exitCode, 1);
+  EXPECT_TRUE(frames.err.contains("no DV stream")) << frames.err.toStdString();
+  const ProcessResult info = RunProgram(CliPath(), {"--info", rgb});
+  EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+  EXPECT_EQ(InfoLine(info.out, "Datecode "), "Datecode   : -");
+  EXPECT_EQ(InfoLine(info.out, "Image "), "Image      : 200 x 200");
+  EXPECT_FALSE(InfoLine(info.out, "Codec ").contains("(type")) << info.out.toStdString();
+}
+
 TEST_F(FramesCommand, FailsForFilesWithoutDvFrames) {
   const ProcessResult missing = RunProgram(CliPath(), {"--frames", dir_.filePath("missing.avi")});
   EXPECT_EQ(missing.exitCode, 1);

@@ -5,12 +5,16 @@
 #include "files/AviFichier.h"
 #include "avi/AviReader.h"
 #include "files/MediaProbe.h"
+#include "files/VideoSceneContext.h"
+#include "avi/DisplayFormats.h"
+#include "scenes/SceneTimeTexts.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace tavrin {
@@ -127,6 +131,112 @@ TEST_F(AviFichierTest, CompanionFilesAndSortKeys) {
   // frame is not counted.
   EXPECT_EQ(r.DurationText, "28fr");
   EXPECT_EQ(r.GetSortKey(SortOrder::Alpha), r.AlphaKey);
+}
+
+// Other muxers name DV "DVSD" or "CDVC": the frames decide, not the FourCC.
+// An uncompressed picture whose frames have a DV frame's size is no DV.
+TEST_F(AviFichierTest, DvUnderOtherFourCCsAndPicturesOfADvFrameSize) {
+  QTemporaryDir dir;
+  const TaviFichier plain(ClipPath("type2_pal.avi"));
+  for (const char* fourcc : {"DVSD", "CDVC"}) {
+    SCOPED_TRACE(fourcc);
+    const TaviFichier r(CopyClipAsFourCC("type2_pal.avi", dir.path(), fourcc));
+    EXPECT_TRUE(r.IsDv);
+    EXPECT_EQ(r.Codec, fourcc);
+    EXPECT_EQ(r.DvType, 2);
+    EXPECT_EQ(r.ImageText, plain.ImageText);
+    EXPECT_EQ(r.AspectText, plain.AspectText);
+    EXPECT_EQ(r.DatecodeText, " 14/06/2025 10:20:30");
+    EXPECT_EQ(r.DatecodeKey, plain.DatecodeKey);
+    EXPECT_EQ(r.TimecodeText, "01.02.03.04");
+    EXPECT_EQ(r.FrameCount, 25);
+  }
+
+  const QString rgbPath = MakeRgbAvi(dir.path());
+  const TaviFichier rgb(rgbPath);
+  EXPECT_FALSE(rgb.IsDv);
+  EXPECT_EQ(rgb.DvType, 0);
+  EXPECT_EQ(rgb.Standard, 2);
+  EXPECT_EQ(rgb.ImageText, "200 x 200");  // top-down: its header says -200
+  EXPECT_EQ(rgb.Height, 200);
+  EXPECT_EQ(rgb.AspectText, "");
+  EXPECT_EQ(rgb.DatecodeText, "-");
+  EXPECT_EQ(rgb.TimecodeText, "-");
+  EXPECT_EQ(rgb.DatecodeKey, QString(QChar(kKeyNotDv)));
+  EXPECT_EQ(rgb.FrameCount, 5);
+  EXPECT_FALSE(MediaProbe(rgbPath).IsDv);
+}
+
+// A file is readable for the record exactly when the AVI reader, the one the
+// splitter plays it with, opens it: a chunk that claims more than its list
+// holds is cut to it, a file cut short keeps what it holds.
+TEST_F(AviFichierTest, JudgesAFileAsTheReaderDoes) {
+  QTemporaryDir dir;
+  const auto overrun = [](QByteArray bytes) {
+    bytes.replace(bytes.indexOf("strf") + 4, 4, QByteArray("\xA0\x86\x01\x00", 4));  // 100000 bytes
+    return bytes;
+  };
+  const QByteArray dv = ReadBytes(ClipPath("type2_pal.avi"));
+  const QByteArray mjpeg = ReadBytes(ClipPath("mjpeg.avi"));
+  QByteArray noHeaderList = dv;
+  noHeaderList.replace(noHeaderList.indexOf("hdrl"), 4, "hdrX");
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool readable;
+    const char* codec;
+    const char* datecode;
+  } cases[] = {
+      {"DV, format past its list", overrun(dv), true, "dvsd", " 14/06/2025 10:20:30"},
+      {"MJPEG, format past its list", overrun(mjpeg), true, "MJPG", "-"},
+      {"MJPEG cut short", mjpeg.left(mjpeg.size() - 1000), true, "MJPG", "-"},
+      {"garbage before the form", "garbage!" + dv, false, "", ""},
+      {"no header list", noHeaderList, false, "", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath(QStringLiteral("case%1.avi").arg(++n));
+    WriteBytes(path, c.bytes);
+    AviReader reader;
+    EXPECT_EQ(!reader.Open(path), c.readable);
+    const TaviFichier r(path);
+    EXPECT_EQ(r.DatecodeKey != QString(QChar(kKeyUnreadable)), c.readable);
+    EXPECT_EQ(r.Codec, c.codec);
+    EXPECT_EQ(r.DatecodeText, c.datecode);
+  }
+}
+
+// A header frame rate of 0: a DV file still plays at its system's rate, and
+// everything counted in frames or times comes out as for the unedited file.
+TEST_F(AviFichierTest, DvWithoutAFrameRateInItsHeaderTakesItsSystemsRate) {
+  QTemporaryDir dir;
+  for (const char* clip : {"type2_pal.avi", "type2_ntsc.avi", "type1_pal.avi", "type1_ntsc.avi"}) {
+    SCOPED_TRACE(clip);
+    const TaviFichier plain(ClipPath(clip));
+    const QString path = CopyClip(clip, dir.path());
+    QByteArray bytes = ReadBytes(path);
+    const qsizetype strh = bytes.indexOf("strh");  // the video stream's comes first
+    bytes.replace(strh + 8 + 24, 4, QByteArray(4, '\0'));  // dwRate
+    WriteBytes(path, bytes);
+
+    const TaviFichier r(path);
+    EXPECT_TRUE(r.IsDv);
+    EXPECT_DOUBLE_EQ(r.FrameRate, plain.FrameRate);
+    EXPECT_EQ(r.FrameCount, plain.FrameCount);
+    EXPECT_EQ(r.DurationText, plain.DurationText);
+    EXPECT_EQ(r.AudioDurationText, plain.AudioDurationText);
+    EXPECT_EQ(r.ImageText, plain.ImageText);
+
+    const CurrentVideo video = CurrentVideoOf(r);
+    EXPECT_GT(video.FrameRate, 0);
+    const int second = int(std::ceil(plain.FrameRate));
+    EXPECT_EQ(FormatSrtTime(second, video.FrameRate), FormatSrtTime(second, plain.FrameRate));
+    EXPECT_EQ(ScenePositionText(std::uint32_t(second), video.FrameRate),
+              ScenePositionText(std::uint32_t(second), plain.FrameRate));
+    EXPECT_EQ(SceneDurationText(std::uint32_t(r.FrameCount), SceneContextOf(r)),
+              SceneDurationText(std::uint32_t(plain.FrameCount), SceneContextOf(plain)));
+  }
 }
 
 // The aspect of a file whose frames we turn to 16:9 in place.

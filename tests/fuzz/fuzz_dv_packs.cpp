@@ -31,6 +31,7 @@ void ReadEverything(std::span<const std::uint8_t> frame) {
   (void)ReadAudioInfo(frame);
   (void)ReadWideScreen(frame);
   (void)ReadSystem525(frame);
+  if (const auto system = DvFrameSystem(frame)) Check(DvSystemFacts(*system).frameSize == frame.size());
 }
 
 bool FitsTheirFields(const TDatecodeFields& f) {

@@ -131,6 +131,80 @@ TEST(PipelineCodecTest, DecodedPicturesGoThroughTheColourConverter) {
   for (const auto& one : seen) EXPECT_EQ(one.length, 360 * 240 * 4);
 }
 
+// Pictures of `clip` decoded at a display resolution, in order.
+std::vector<std::vector<std::uint8_t>> DecodedPictures(const QString& clip, int display = DVRESOLUTION_HALF) {
+  Graph g;
+  Stages s;
+  auto decoder = std::make_shared<VideoDecoderFilter>();
+  auto sink = std::make_shared<RecordingSink>();
+  EXPECT_EQ(s.source->Load(clip), S_OK);
+  EXPECT_EQ(decoder->SetDisplay(display), S_OK);
+  for (auto [f, name] : {std::pair<std::shared_ptr<Filter>, const char*>{s.source, "source"},
+                         {s.avisplitter, "avisplitter"}, {decoder, "DVdecoder"}, {sink, "sink"}})
+    g.AddFilter(f, QString::fromLatin1(name));
+  EXPECT_EQ(g.ConnectDirect(s.source->Output(), s.avisplitter->Input()), S_OK);
+  if (g.ConnectDirect(Out(*s.avisplitter, 0), decoder->Input()) != S_OK) return {};
+  EXPECT_EQ(g.ConnectDirect(decoder->Output(), sink->Input()), S_OK);
+  EXPECT_EQ(RunToEnd(g), EC_COMPLETE);
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const auto& one : sink->Samples()) pictures.push_back(one.bytes);
+  return pictures;
+}
+
+// Every display resolution gives, row for row, the pictures ffmpeg's own
+// scaler makes of the same frames (libswscale, bicubic): no row reaches into
+// its neighbour or past the picture, whatever its length in bytes.
+TEST(PipelineCodecTest, EveryDisplayResolutionGivesFfmpegsPictures) {
+  const QString clip = ClipPath(QStringLiteral("type2_ntsc.avi"));
+  const struct {
+    int display;
+    int width, height;
+  } cases[] = {{DVRESOLUTION_FULL, 720, 480}, {DVRESOLUTION_HALF, 360, 240}, {DVRESOLUTION_QUARTER, 180, 120},
+               {DVRESOLUTION_DC, 90, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const auto ours = DecodedPictures(clip, c.display);
+    const QString scale = QStringLiteral("scale=%1:%2:flags=bicubic").arg(c.width).arg(c.height);
+    const tavrin::test::ProcessResult theirs = RunProgram(
+        QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-vf", scale, "-pix_fmt", "bgr24", "-f", "rawvideo", "-"});
+    const int row = c.width * 3, stride = (row + 3) & ~3;
+    ASSERT_EQ(ours.size(), 29u);
+    ASSERT_EQ(theirs.out.size(), qsizetype(29) * row * c.height) << theirs.err.toStdString();
+    int differing = 0;
+    for (std::size_t n = 0; n < ours.size(); ++n) {
+      ASSERT_EQ(ours[n].size(), std::size_t(stride) * c.height);
+      for (int y = 0; y < c.height; ++y) {
+        const auto* bottomUp = reinterpret_cast<const char*>(ours[n].data());
+        const QByteArray line(bottomUp + std::size_t(c.height - 1 - y) * stride, row);
+        if (line != theirs.out.mid((qsizetype(n) * c.height + y) * row, row)) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A file whose header names DV "CDVC" or "DVSD" is decoded as DV: the same
+// pictures as the file that says "dvsd".
+TEST(PipelineCodecTest, DvIsDecodedAsDvWhateverItsFourCC) {
+  QTemporaryDir dir(PipelineScratch());
+  const auto plain = DecodedPictures(ClipPath(QStringLiteral("type2_ntsc.avi")));
+  ASSERT_EQ(plain.size(), 29u);
+  for (const char* fourcc : {"CDVC", "DVSD"}) {
+    SCOPED_TRACE(fourcc);
+    const QString clip = tavrin::test::CopyClipAsFourCC(QStringLiteral("type2_ntsc.avi"), dir.path(), fourcc);
+    Stages s;
+    ASSERT_EQ(s.source->Load(clip), S_OK);
+    Graph g;
+    g.AddFilter(s.source, QStringLiteral("source"));
+    g.AddFilter(s.avisplitter, QStringLiteral("avisplitter"));
+    ASSERT_EQ(g.ConnectDirect(s.source->Output(), s.avisplitter->Input()), S_OK);
+    MediaType offered;
+    ASSERT_EQ(s.avisplitter->GetPinType(*Out(*s.avisplitter, 0), 0, &offered), S_OK);
+    EXPECT_EQ(offered.subtype, MEDIASUBTYPE_dvsd);
+    EXPECT_TRUE(DecodedPictures(clip) == plain);
+  }
+}
+
 TEST(PipelineCodecTest, TheSoundConverterWritesTheRateItIsGiven) {
   QTemporaryDir dir(PipelineScratch());
   const QString result = dir.filePath(QStringLiteral("44k.avi"));

@@ -34,6 +34,19 @@ struct SeekGraph {
   }
 };
 
+// Checks `condition` again and again until it holds or ten seconds have
+// passed (a machine busy with other builds may take its time); whether it
+// holds.
+template <class Condition>
+bool WaitUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 std::vector<std::int64_t> Range(std::int64_t from, std::int64_t to) {
   std::vector<std::int64_t> v;
   for (std::int64_t n = from; n < to; ++n) v.push_back(n);
@@ -119,11 +132,13 @@ TEST(PipelineSeekTest, APausedPipelineHoldsItsFirstSampleAndSeeksWhilePaused) {
   SeekGraph p;
   ASSERT_EQ(p.g.SetTimeFormat(TimeFormat::Frame), S_OK);
   ASSERT_EQ(p.g.Pause(), S_OK);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The renderer counts a sample after the probe has noted it, on the same
+  // thread: once the count is seen, the probe's notes can be read.
+  ASSERT_TRUE(WaitUntil([&] { return p.video->SamplesRendered() >= 1; }));
   EXPECT_EQ(p.video->SamplesRendered(), 1);
   std::int64_t to = 20;
   ASSERT_EQ(p.g.SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntil([&] { return p.video->SamplesRendered() >= 2; }));
   EXPECT_EQ(p.video->SamplesRendered(), 2);
   EXPECT_EQ(p.probe->mediaStarts.back(), 20);
   long code = 0;

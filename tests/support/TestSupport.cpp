@@ -43,6 +43,29 @@ QString CopyClip(const QString& name, const QString& folder) {
   return target;
 }
 
+QString CopyClipAsFourCC(const QString& name, const QString& folder, const char* fourcc) {
+  QByteArray bytes = ReadBytes(ClipPath(name));
+  const qsizetype strh = bytes.indexOf("strh"), strf = bytes.indexOf("strf");
+  EXPECT_TRUE(strh > 0 && strf > strh && bytes.mid(strh + 8, 4) == "vids") << name.toStdString();
+  if (strh > 0 && strf > 0) {
+    bytes.replace(strh + 8 + 4, 4, QByteArray(fourcc, 4));
+    bytes.replace(strf + 8 + 16, 4, QByteArray(fourcc, 4));
+  }
+  const QString target = QDir(folder).filePath(QString::fromLatin1(fourcc, 4) + u'_' + name);
+  WriteBytes(target, bytes);
+  return target;
+}
+
+QString MakeRgbAvi(const QString& folder) {
+  const QString target = QDir(folder).filePath(QStringLiteral("rgb200.avi"));
+  const ProcessResult r =
+      RunProgram(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=size=200x200:rate=25", "-frames:v", "5", "-pix_fmt", "bgr24",
+                                            "-c:v", "rawvideo", "-f", "avi", target});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  return target;
+}
+
 ProcessResult RunProgram(const QString& program, const QStringList& args, const QStringList& environment) {
   QProcess p;
   if (!environment.isEmpty()) {

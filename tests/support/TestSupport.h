@@ -20,6 +20,15 @@ QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // Copies a clip into `folder` so a test may change it.
 QString CopyClip(const QString& name, const QString& folder);
+// A copy of a type 2 clip in `folder`, named `fourcc` + "_" + the clip's
+// name, whose video stream declares another codec: the strh fccHandler and
+// the strf biCompression rewritten by a plain byte search, as another
+// muxer would have written them.
+QString CopyClipAsFourCC(const QString& name, const QString& folder, const char* fourcc);
+// An uncompressed AVI that ffmpeg makes in `folder`: five 200 x 200 BGR
+// pictures, top-down, of 120000 bytes each (a 525/60 DV frame's size) whose
+// bytes are no DV frame.
+QString MakeRgbAvi(const QString& folder);
 
 struct ProcessResult {
   int exitCode = -1;
