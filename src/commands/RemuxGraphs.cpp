@@ -22,28 +22,24 @@ OutputPin* Out(Filter& f, int pin) { return static_cast<OutputPin*>(f.GetPin(pin
 // The AVI mux adds a free input after each connection, always as its last pin.
 InputPin* FreeInput(Filter& f) { return In(f, f.PinCount() - 1); }
 
-// Source, splitter and destination: the frame of every writing graph.
-struct WriterFrame {
-  DvSourceHead head;
+// Source, splitter and destination: the frame of every writing graph. The
+// head's layout is that of the source's first DV stream, if any.
+WriterGraph StartWriterGraph(Graph& graph, const QString& from, const QString& to) {
   WriterGraph out;
-};
-
-WriterFrame StartWriterGraph(Graph& graph, const QString& from, const QString& to) {
-  WriterFrame f;
-  f.head = AddAviSource(graph, from);
-  if (!f.head) {
-    f.out.failure = f.head.failure;
-    return f;
+  out.head = AddDvSource(graph, from);
+  if (!out.head.splitter->Input()->IsConnected()) {
+    out.failure = out.head.failure;
+    return out;
   }
-  f.out.destination = std::make_shared<FileWriter>();
-  f.out.avimux = std::make_shared<AviMux>();
-  graph.AddFilter(f.out.destination, QStringLiteral("destination"));
-  graph.AddFilter(f.out.avimux, QStringLiteral("avimux"));
-  f.out.destination->SetFileName(to);
-  f.out.destination->SetMode(AM_FILE_OVERWRITE);
-  if (f.head.splitter->PinCount() < 2)
-    f.out.failure = {QStringLiteral("%1: the file has no stream").arg(from), QStringLiteral("AVI splitter")};
-  return f;
+  out.destination = std::make_shared<FileWriter>();
+  out.avimux = std::make_shared<AviMux>();
+  graph.AddFilter(out.destination, QStringLiteral("destination"));
+  graph.AddFilter(out.avimux, QStringLiteral("avimux"));
+  out.destination->SetFileName(to);
+  out.destination->SetMode(AM_FILE_OVERWRITE);
+  if (out.head.splitter->PinCount() < 2)
+    out.failure = {QStringLiteral("%1: the file has no stream").arg(from), QStringLiteral("AVI splitter")};
+  return out;
 }
 
 // The AVI mux into the destination, the last connection of a writing graph.
@@ -56,9 +52,9 @@ WriterGraph Finish(Graph& graph, WriterGraph out, const QString& to) {
 }  // namespace
 
 WriterGraph BuildType1Graph(Graph& graph, const QString& from, const QString& to) {
-  WriterFrame f = StartWriterGraph(graph, from, to);
-  if (f.out.failure) return f.out;
-  AviSplitter& splitter = *f.head.splitter;
+  WriterGraph out = StartWriterGraph(graph, from, to);
+  if (out.failure) return out;
+  AviSplitter& splitter = *out.head.splitter;
   auto dvmuxer = std::make_shared<DvMuxer>();
   auto acm1 = std::make_shared<AudioConverter>();
   auto acm2 = std::make_shared<AudioConverter>();
@@ -84,32 +80,32 @@ WriterGraph BuildType1Graph(Graph& graph, const QString& from, const QString& to
     }
     ++slot;
   }
-  graph.ConnectDirect(Out(*dvmuxer, dvmuxer->PinCount() - 1), In(*f.out.avimux, 1));
-  return Finish(graph, f.out, to);
+  graph.ConnectDirect(Out(*dvmuxer, dvmuxer->PinCount() - 1), In(*out.avimux, 1));
+  return Finish(graph, out, to);
 }
 
 WriterGraph BuildType2Graph(Graph& graph, const QString& from, const QString& to) {
-  WriterFrame f = StartWriterGraph(graph, from, to);
-  if (f.out.failure) return f.out;
+  WriterGraph out = StartWriterGraph(graph, from, to);
+  if (out.failure) return out;
   auto dvsplitter = std::make_shared<DvSplitter>();
   auto acm1 = std::make_shared<AudioConverter>();
   auto acm2 = std::make_shared<AudioConverter>();
   graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter"));
   graph.AddFilter(acm1, QStringLiteral("acm1"));
   graph.AddFilter(acm2, QStringLiteral("acm2"));
-  graph.ConnectDirect(Out(*f.head.splitter, 0), In(*dvsplitter, 0));
+  graph.ConnectDirect(Out(*out.head.splitter, 0), In(*dvsplitter, 0));
   int slot = 1;
   for (int k = 1; k < dvsplitter->PinCount(); ++k) {
-    OutputPin* out = Out(*dvsplitter, k);
+    OutputPin* sound = Out(*dvsplitter, k);
     AudioConverter* acm = slot == 1 ? acm1.get() : slot == 2 ? acm2.get() : nullptr;
-    if (acm && graph.ConnectDirect(out, acm->Input()) == S_OK) {
-      graph.ConnectDirect(acm->Output(), FreeInput(*f.out.avimux));
+    if (acm && graph.ConnectDirect(sound, acm->Input()) == S_OK) {
+      graph.ConnectDirect(acm->Output(), FreeInput(*out.avimux));
       ++slot;
     } else {
-      graph.ConnectDirect(out, FreeInput(*f.out.avimux));
+      graph.ConnectDirect(sound, FreeInput(*out.avimux));
     }
   }
-  return Finish(graph, f.out, to);
+  return Finish(graph, out, to);
 }
 
 StageFailure CutShort(const DvSourceHead& head, const QString& file) {
@@ -125,19 +121,15 @@ StageFailure CutShort(const DvSourceHead& head, const QString& file) {
 StageFailure Remux(const QString& from, const QString& to, DvLayout layout) {
   if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo::exists(to))
     return {QStringLiteral("%1: the output would replace its own source").arg(to), QStringLiteral("remux")};
-  // The source's layout decides before anything is written.
-  {
-    std::unique_ptr<Graph> probe = NewGraph();
-    const DvSourceHead head = AddDvSource(*probe, from);
-    if (!head) return head.failure;
-    if (const StageFailure cut = CutShort(head, from)) return cut;
-    if (head.layout == layout)
-      return {QStringLiteral("%1: the file is DV type %2 already").arg(from).arg(layout == DvLayout::Type1 ? 1 : 2),
-              QStringLiteral("remux")};
-  }
   std::unique_ptr<Graph> graph = NewGraph();
   const WriterGraph built =
       layout == DvLayout::Type1 ? BuildType1Graph(*graph, from, to) : BuildType2Graph(*graph, from, to);
+  // Nothing is written while building: what the source is decides first.
+  if (!built.head) return built.head.failure;
+  if (const StageFailure cut = CutShort(built.head, from)) return cut;
+  if (built.head.layout == layout)
+    return {QStringLiteral("%1: the file is DV type %2 already").arg(from).arg(layout == DvLayout::Type1 ? 1 : 2),
+            QStringLiteral("remux")};
   if (!built) return built.failure;
   return RunToEnd(*graph, {to});
 }

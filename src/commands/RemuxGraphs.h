@@ -12,7 +12,8 @@ class FileWriter;
 namespace tavrin::commands {
 
 struct WriterGraph {
-  std::shared_ptr<media::AviMux> avimux;          // "avimux"
+  DvSourceHead head;                               // the source's, with its layout
+  std::shared_ptr<media::AviMux> avimux;           // "avimux"
   std::shared_ptr<media::FileWriter> destination;  // "destination"
   // Why the graph could not be built (then nothing has been written).
   media::StageFailure failure;

@@ -3,6 +3,7 @@
 #include "stages/FfmpegLibs.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrin::media {
 namespace {
@@ -91,10 +92,16 @@ HRESULT AudioConverter::StartStreaming() {
   const MediaType& inType = Input()->ConnectionType();
   const MediaType& outType = Output()->ConnectionType();
   const avi::WaveFormatEx in = *inType.WaveFormat(), out = *outType.WaveFormat();
+  inBlock_ = in.blockAlign;
+  outBlock_ = out.blockAlign;
+  outSamples_ = 0;
+  if (swr_) Ff().swr_free(&swr_);
+  if (in.formatTag == out.formatTag && in.channels == out.channels && in.samplesPerSec == out.samplesPerSec &&
+      in.bitsPerSample == out.bitsPerSample && in.blockAlign == out.blockAlign)
+    return S_OK;
   AVChannelLayout inLayout, outLayout;
   Ff().av_channel_layout_default(&inLayout, in.channels);
   Ff().av_channel_layout_default(&outLayout, out.channels);
-  if (swr_) Ff().swr_free(&swr_);
   int err = Ff().swr_alloc_set_opts2(&swr_, &outLayout, *SampleFormat(outType), int(out.samplesPerSec), &inLayout,
                                 *SampleFormat(inType), int(in.samplesPerSec), 0, nullptr);
   Ff().av_channel_layout_uninit(&inLayout);
@@ -104,9 +111,6 @@ HRESULT AudioConverter::StartStreaming() {
     Ff().swr_free(&swr_);
     return E_FAIL;
   }
-  inBlock_ = in.blockAlign;
-  outBlock_ = out.blockAlign;
-  outSamples_ = 0;
   return S_OK;
 }
 
@@ -118,8 +122,14 @@ HRESULT AudioConverter::StopStreaming() {
 HRESULT AudioConverter::Transform(MediaSample& in, MediaSample& out) {
   const std::uint8_t* src = in.GetPointer();
   std::uint8_t* dst = out.GetPointer();
-  const int got = Ff().swr_convert(swr_, &dst, out.GetSize() / outBlock_, &src, in.GetActualDataLength() / inBlock_);
-  if (got < 0) return E_FAIL;
+  int got = 0;
+  if (swr_) {
+    got = Ff().swr_convert(swr_, &dst, out.GetSize() / outBlock_, &src, in.GetActualDataLength() / inBlock_);
+    if (got < 0) return E_FAIL;
+  } else {
+    got = std::min(in.GetActualDataLength(), out.GetSize()) / inBlock_;
+    std::memcpy(dst, src, std::size_t(got) * inBlock_);
+  }
   out.SetActualDataLength(got * outBlock_);
   const std::int64_t mediaStop = outSamples_ + got;
   out.SetMediaTime(&outSamples_, &mediaStop);

@@ -7,7 +7,8 @@
 // SetFormat forces the output format; on a connected output the connection
 // is made again with it (the stage down the stream must take it).
 // Resampling holds back a few samples, which come out at the end of the
-// stream.
+// stream. Sound already in the output's format is copied as it is, without
+// loading libswresample (a remux passes every frame's sound through here).
 #include "media/TransformFilter.h"
 
 #include <optional>
@@ -37,7 +38,7 @@ class AudioConverter final : public TransformFilter {
 
  private:
   std::optional<MediaType> forced_;
-  SwrContext* swr_ = nullptr;
+  SwrContext* swr_ = nullptr;  // null when the formats are the same
   int inBlock_ = 0, outBlock_ = 0;
   std::int64_t outSamples_ = 0;
 };

@@ -12,6 +12,9 @@ static_assert(std::endian::native == std::endian::little, "PCM samples are read 
 // Frames that may wait for late sound: beyond this the sound is taken as
 // missing (about four seconds of PAL).
 constexpr std::size_t kMaxQueuedFrames = 100;
+// Output buffers: each waiting frame holds one, and one more goes down the
+// stream.
+constexpr std::int32_t kOutputBuffers = std::int32_t(kMaxQueuedFrames) + 2;
 
 bool DvRate(std::uint32_t rate) { return std::find(kDvSampleRates.begin(), kDvSampleRates.end(), rate) != kDvSampleRates.end(); }
 
@@ -67,13 +70,13 @@ HRESULT DvMuxer::GetPinType(Pin& pin, int position, MediaType* type) {
 
 HRESULT DvMuxer::DecidePinBuffers(OutputPin&, SampleAllocator& allocator, const AllocatorProperties& downstream) {
   AllocatorProperties request = downstream;
-  request.buffers = std::max(request.buffers, 1);
+  request.buffers = std::max(request.buffers, kOutputBuffers);
   request.align = std::max(request.align, 1);
   request.bufferSize = std::max(request.bufferSize, std::int32_t(DvSystemFacts(DvSystem::System625_50).frameSize));
   AllocatorProperties actual;
   const HRESULT hr = allocator.SetProperties(request, &actual);
   if (Failed(hr)) return hr;
-  return actual.bufferSize < request.bufferSize ? E_FAIL : S_OK;
+  return actual.bufferSize < request.bufferSize || actual.buffers < request.buffers ? E_FAIL : S_OK;
 }
 
 HRESULT DvMuxer::CompletePinConnect(Pin& pin, Pin&) {
@@ -84,14 +87,16 @@ HRESULT DvMuxer::CompletePinConnect(Pin& pin, Pin&) {
   return S_OK;
 }
 
-std::vector<DvMuxer::Sound*> DvMuxer::ConnectedSound() {
-  std::vector<Sound*> connected;
+const std::vector<DvMuxer::Sound*>& DvMuxer::ConnectedSound() {
+  connected_.clear();
   for (std::size_t i = 1; i < inputs_.size(); ++i)
-    if (inputs_[i]->IsConnected()) connected.push_back(&sound_[i - 1]);
-  return connected;
+    if (inputs_[i]->IsConnected()) connected_.push_back(&sound_[i - 1]);
+  return connected_;
 }
 
 void DvMuxer::Reset() {
+  // Frames that never left give their output buffers back.
+  for (QueuedFrame& f : queue_) f.out = SampleRef();
   queueHead_ = queued_ = 0;
   for (Sound& s : sound_) {
     s.pcm.clear();
@@ -108,8 +113,15 @@ HRESULT DvMuxer::Pause() {
     Reset();
     for (std::size_t i = 1; i < inputs_.size(); ++i) sound_[i - 1].pin = inputs_[i];
     framePcm_.assign(DvAudioMaxValues(), 0);
+    connected_.reserve(2);
   }
   return Filter::Pause();
+}
+
+HRESULT DvMuxer::Stop() {
+  // The stages up the stream have stopped: nothing more comes to be sent.
+  Reset();
+  return Filter::Stop();
 }
 
 void DvMuxer::PinEndFlush(InputPin& pin) {
@@ -138,8 +150,15 @@ HRESULT DvMuxer::ReceiveSample(InputPin& pin, MediaSample& sample) {
   }
   QueuedFrame& f = queue_[(queueHead_ + queued_) % queue_.size()];
   f.length = sample.GetActualDataLength();
-  if (f.bytes.size() < std::size_t(f.length)) f.bytes.resize(std::size_t(f.length));
-  std::memcpy(f.bytes.data(), sample.GetPointer(), std::size_t(f.length));
+  f.out = SampleRef();
+  if (output_->IsConnected()) {
+    const HRESULT hr = output_->GetDeliveryBuffer(&f.out);
+    if (Failed(hr)) return hr;
+    if (f.out->GetSize() < f.length) return E_FAIL;
+  } else if (f.bytes.size() < std::size_t(f.length)) {
+    f.bytes.resize(std::size_t(f.length));
+  }
+  std::memcpy(f.Bytes().data(), sample.GetPointer(), std::size_t(f.length));
   f.timed = Succeeded(sample.GetTime(&f.start, &f.stop));
   f.mediaTimed = Succeeded(sample.GetMediaTime(&f.mediaStart, &f.mediaStop));
   f.discontinuity = sample.IsDiscontinuity();
@@ -153,7 +172,7 @@ HRESULT DvMuxer::PinEndOfStream(InputPin& pin) {
     videoEnded_ = true;
   else if (index > 0)
     sound_[index - 1].ended = true;
-  const std::vector<Sound*> sound = ConnectedSound();
+  const std::vector<Sound*>& sound = ConnectedSound();
   const bool allEnded = videoEnded_ && std::all_of(sound.begin(), sound.end(), [](const Sound* s) { return s->ended; });
   const HRESULT hr = Emit(allEnded);
   if (allEnded && !endSent_) {
@@ -164,7 +183,7 @@ HRESULT DvMuxer::PinEndOfStream(InputPin& pin) {
 }
 
 HRESULT DvMuxer::Emit(bool force) {
-  const std::vector<Sound*> sound = ConnectedSound();
+  const std::vector<Sound*>& sound = ConnectedSound();
   while (queued_ > 0) {
     QueuedFrame& f = queue_[queueHead_];
     const std::optional<DvSystem> system = DvSystemForFrameSize(std::size_t(f.length));
@@ -176,7 +195,7 @@ HRESULT DvMuxer::Emit(bool force) {
         format_.channels = sound.size() == 2 ? 4 : 2;
         format_.bits = sound.size() == 2 ? 12 : 16;
         // Keep the source frames' lock of 48 kHz sound to the video clock.
-        const DvAudioFrame was = ReadDvAudioFormat({f.bytes.data(), std::size_t(f.length)});
+        const DvAudioFrame was = ReadDvAudioFormat(f.Bytes());
         format_.locked = format_.sampleRate == 48000 && was.status == DvAudioStatus::Ok && was.format.locked;
         formatKnown_ = true;
       }
@@ -184,7 +203,7 @@ HRESULT DvMuxer::Emit(bool force) {
       // frames) keeps its own count, so the sound lines up sample for sample
       // with the stream it was cut from; other frames get the count DV
       // prescribes for their number.
-      const DvAudioFrame own = ReadDvAudioFormat({f.bytes.data(), std::size_t(f.length)});
+      const DvAudioFrame own = ReadDvAudioFormat(f.Bytes());
       const std::size_t need = own.status == DvAudioStatus::Ok && own.format.sampleRate == format_.sampleRate
                                    ? own.samples
                                    : DvAudioFrameSamples(*system, format_, frameIndex_).value_or(0);
@@ -197,13 +216,19 @@ HRESULT DvMuxer::Emit(bool force) {
         }
       }
       const std::size_t channels = format_.channels;
-      for (std::size_t i = 0; i < need; ++i)
-        for (std::size_t c = 0; c < channels; ++c)
-          framePcm_[i * channels + c] = sound[c / 2]->pcm[sound[c / 2]->head + 2 * i + c % 2];
+      std::span<const std::int16_t> pcm;
+      if (sound.size() == 1) {
+        // One stereo stream is already interleaved as the frame wants it.
+        pcm = std::span(sound[0]->pcm).subspan(sound[0]->head, need * 2);
+      } else {
+        for (std::size_t i = 0; i < need; ++i)
+          for (std::size_t c = 0; c < channels; ++c)
+            framePcm_[i * channels + c] = sound[c / 2]->pcm[sound[c / 2]->head + 2 * i + c % 2];
+        pcm = std::span(framePcm_).first(need * channels);
+      }
+      const DvAudioStatus encoded = EncodeDvAudio(f.Bytes(), format_, pcm);
       for (Sound* s : sound) s->head += need * 2;
-      if (EncodeDvAudio({f.bytes.data(), std::size_t(f.length)}, format_, std::span(framePcm_).first(need * channels)) !=
-          DvAudioStatus::Ok)
-        return E_FAIL;
+      if (encoded != DvAudioStatus::Ok) return E_FAIL;
     }
     const HRESULT hr = EmitFrame(f);
     queueHead_ = (queueHead_ + 1) % queue_.size();
@@ -215,18 +240,14 @@ HRESULT DvMuxer::Emit(bool force) {
 }
 
 HRESULT DvMuxer::EmitFrame(QueuedFrame& f) {
-  if (!output_->IsConnected()) return S_OK;
-  SampleRef out;
-  HRESULT hr = output_->GetDeliveryBuffer(&out);
-  if (Failed(hr)) return hr;
-  if (out->GetSize() < f.length) return E_FAIL;
-  std::memcpy(out->GetPointer(), f.bytes.data(), std::size_t(f.length));
+  if (!f.out) return S_OK;
+  const SampleRef out = std::move(f.out);
   out->SetActualDataLength(f.length);
   if (f.timed) out->SetTime(&f.start, &f.stop);
   if (f.mediaTimed) out->SetMediaTime(&f.mediaStart, &f.mediaStop);
   out->SetSyncPoint(true);
   out->SetDiscontinuity(f.discontinuity);
-  hr = output_->Deliver(*out);
+  const HRESULT hr = output_->Deliver(*out);
   return hr == S_FALSE ? S_OK : hr;
 }
 

@@ -14,6 +14,7 @@
 #include "dv/DvAudio.h"
 #include "media/Filter.h"
 
+#include <span>
 #include <vector>
 
 namespace tavrin::media {
@@ -23,6 +24,7 @@ class DvMuxer final : public Filter {
   DvMuxer();
 
   HRESULT Pause() override;
+  HRESULT Stop() override;
 
   HRESULT CheckPinType(Pin& pin, const MediaType& type) override;
   HRESULT GetPinType(Pin& pin, int position, MediaType* type) override;
@@ -33,9 +35,16 @@ class DvMuxer final : public Filter {
   void PinEndFlush(InputPin& pin) override;
 
  private:
+  // A frame waiting for its sound: already in the output buffer it will
+  // leave in, so that it is copied once; kept in `bytes` only while the
+  // output is not connected.
   struct QueuedFrame {
+    SampleRef out;
     std::vector<std::uint8_t> bytes;
     std::int32_t length = 0;
+    std::span<std::uint8_t> Bytes() {
+      return {out ? out->GetPointer() : bytes.data(), std::size_t(length)};
+    }
     std::int64_t start = 0, stop = 0, mediaStart = 0, mediaStop = 0;
     bool timed = false, mediaTimed = false, discontinuity = false;
   };
@@ -47,7 +56,9 @@ class DvMuxer final : public Filter {
     std::size_t Available() const { return (pcm.size() - head) / 2; }
   };
   int InputIndex(const Pin& pin) const;
-  std::vector<Sound*> ConnectedSound();
+  // The sound inputs that are connected, in input order (kept in
+  // `connected_`, so that no frame allocates).
+  const std::vector<Sound*>& ConnectedSound();
   // Sends the frames whose sound is there; `force` sends all.
   HRESULT Emit(bool force);
   HRESULT EmitFrame(QueuedFrame& frame);
@@ -64,6 +75,7 @@ class DvMuxer final : public Filter {
   bool endSent_ = false;
   std::uint64_t frameIndex_ = 0;
   std::vector<std::int16_t> framePcm_;
+  std::vector<Sound*> connected_;
 };
 
 }  // namespace tavrin::media
