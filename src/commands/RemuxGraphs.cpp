@@ -1,6 +1,7 @@
 #include "commands/RemuxGraphs.h"
 
 #include "commands/PipelineRun.h"
+#include "filters/Tdv_DVheader.h"
 #include "media/Graph.h"
 #include "stages/AudioConverter.h"
 #include "stages/AviMux.h"
@@ -103,6 +104,32 @@ WriterGraph BuildType2Graph(Graph& graph, const QString& from, const QString& to
       ++slot;
     } else {
       graph.ConnectDirect(sound, FreeInput(*out.avimux));
+    }
+  }
+  return Finish(graph, out, to);
+}
+
+WriterGraph BuildHeaderGraph(Graph& graph, const QString& from, const QString& to,
+                             const std::shared_ptr<filters::Tdv_DVheader>& rewriter) {
+  WriterGraph out = StartWriterGraph(graph, from, to);
+  if (out.failure) return out;
+  graph.AddFilter(rewriter, QStringLiteral("dv_DVHeader"));
+  AviSplitter& splitter = *out.head.splitter;
+  if (!ConnectFirstOutput(graph, splitter, rewriter->Input())) {
+    out.failure = {QStringLiteral("%1: no DV stream").arg(from), QStringLiteral("DV header rewriter: connecting")};
+    return out;
+  }
+  graph.ConnectDirect(rewriter->Output(), In(*out.avimux, 1));
+  // The sound after the DV stream, each converter taking the first free
+  // stream it accepts.
+  const int outputs = splitter.PinCount() - 1;
+  for (const char* name : {"acm1", "acm2"}) {
+    auto acm = std::make_shared<AudioConverter>();
+    graph.AddFilter(acm, QString::fromLatin1(name));
+    for (int k = 1; k < outputs; ++k) {
+      if (Out(splitter, k)->IsConnected() || graph.ConnectDirect(Out(splitter, k), acm->Input()) != S_OK) continue;
+      graph.ConnectDirect(acm->Output(), FreeInput(*out.avimux));
+      break;
     }
   }
   return Finish(graph, out, to);

@@ -1,8 +1,13 @@
 #pragma once
-// The remux between the two DV layouts, every frame kept as it is: type 2
-// to type 1 puts the sound back into the frames, type 1 to type 2 takes it
-// out into PCM streams.
+// The graphs that write a DV file again with every picture as it is: the
+// remux between the two layouts (type 2 to type 1 puts the sound back into
+// the frames, type 1 to type 2 takes it out into PCM streams), and the
+// header rewrite, which keeps the layout.
 #include "commands/DvSource.h"
+
+namespace tavrin::filters {
+class Tdv_DVheader;
+}
 
 namespace tavrin::media {
 class AviMux;
@@ -29,6 +34,13 @@ WriterGraph BuildType1Graph(media::Graph& graph, const QString& from, const QStr
 // its video straight to the AVI mux, its first two sounds through the sound
 // converters, a third as it is.
 WriterGraph BuildType2Graph(media::Graph& graph, const QString& from, const QString& to);
+
+// The DV stream of either layout through `rewriter` ("dv_DVHeader") into the
+// AVI mux's first input, the first and second sound after it through the
+// sound converters into the next ones: the file keeps its layout. The
+// rewriter's settings are the caller's.
+WriterGraph BuildHeaderGraph(media::Graph& graph, const QString& from, const QString& to,
+                             const std::shared_ptr<filters::Tdv_DVheader>& rewriter);
 
 // Why `file`, read by `head`, must not be converted: it ends before the end
 // its RIFF header declares (a copy cut short). Empty when it is whole.

@@ -1,7 +1,8 @@
-// The header rewriter between the AVI splitter and the AVI mux, as the
-// time-shift and aspect commands chain it, on clips made by ffmpeg and
+// The header rewriter between the AVI splitter and the AVI mux, in the
+// header graph the time-shift and aspect commands run, on clips made by ffmpeg and
 // dvgrab and on generated ones; our readers, ffprobe and mediainfo judge the
 // written file.
+#include "commands/RemuxGraphs.h"
 #include "dv/DvFrame.h"
 #include "dv/DvPacks.h"
 #include "filters/Tdv_DVheader.h"
@@ -17,29 +18,16 @@ namespace tavrin::filters {
 namespace {
 
 using namespace media;
-using media::test::Out;
-using media::test::FreeInput;
 
 constexpr std::size_t kMetadataBytes = 480;
 
-// Source → AVI splitter → rewriter (DV stream) → AVI mux → file; the
-// other streams go straight to the mux.
-bool BuildRewriteGraph(Graph& g, media::test::Stages& s, const std::shared_ptr<Tdv_DVheader>& rewriter,
-                       const QString& from, const QString& to) {
-  if (!media::test::StartGraph(g, s, from, to)) return false;
-  g.AddFilter(s.avimux, QStringLiteral("avimux"));
-  g.AddFilter(rewriter, QStringLiteral("dvheader"));
-  bool rewriting = false;
-  for (int k = 0; k < s.avisplitter->PinCount() - 1; ++k) {
-    OutputPin* out = Out(*s.avisplitter, k);
-    if (!rewriting && g.ConnectDirect(out, rewriter->Input()) == S_OK) {
-      rewriting = g.ConnectDirect(rewriter->Output(), FreeInput(*s.avimux)) == S_OK;
-      if (!rewriting) return false;
-    } else if (g.ConnectDirect(out, FreeInput(*s.avimux)) != S_OK) {
-      return false;
-    }
-  }
-  return rewriting && g.ConnectDirect(Out(*s.avimux, 0), s.destination->Input()) == S_OK;
+// The header graph: source, AVI splitter, rewriter on the DV stream, the
+// sound through the converters, AVI mux, file.
+bool BuildRewriteGraph(Graph& g, const std::shared_ptr<Tdv_DVheader>& rewriter, const QString& from,
+                       const QString& to) {
+  const commands::WriterGraph built = commands::BuildHeaderGraph(g, from, to, rewriter);
+  EXPECT_FALSE(built.failure) << built.failure.text.toStdString();
+  return bool(built);
 }
 
 std::vector<std::vector<std::uint8_t>> Samples(const QString& path, int stream) {
@@ -97,8 +85,7 @@ TEST_P(DvHeaderShiftTest, MovesEveryDatecodeAndKeepsPictureAndSound) {
   rewriter->SetDateShift(kShift);
   {
     Graph g;
-    media::test::Stages s;
-    ASSERT_TRUE(BuildRewriteGraph(g, s, rewriter, source, result));
+    ASSERT_TRUE(BuildRewriteGraph(g, rewriter, source, result));
     EXPECT_EQ(media::test::RunToEnd(g), EC_COMPLETE);
   }
 
@@ -159,8 +146,7 @@ TEST(DvHeaderAspectTest, WrittenAspectIsWhatFfprobeReports) {
     rewriter->SetAspect = true;
     rewriter->AspectWide = wide;
     Graph g;
-    media::test::Stages s;
-    ASSERT_TRUE(BuildRewriteGraph(g, s, rewriter, source, result));
+    ASSERT_TRUE(BuildRewriteGraph(g, rewriter, source, result));
     EXPECT_EQ(media::test::RunToEnd(g), EC_COMPLETE);
     const auto probe = tavrin::test::RunProgram(
         QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
