@@ -29,12 +29,20 @@ std::vector<QStringList> CliArgs::AllValues(const char* option) const {
 
 ParseResult ParseCliArgs(const QStringList& args, std::span<const CliOptionSpec> table) {
   ParseResult result;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    // Single-dash words ("-word") are switch words of the action table; only
-    // "--" starts an option.
+  // Options still owed values, oldest first: a value never begins with
+  // "--", so "--frames --breaks FILE" gives FILE to --frames.
+  std::vector<std::pair<std::size_t, const CliOptionSpec*>> owed;
+  for (const QString& a : args) {
     if (!a.startsWith(QLatin1String("--"))) {
-      result.args.positional.append(a);
+      // Single-dash words ("-word") are switch words of the action table;
+      // only "--" starts an option.
+      if (owed.empty()) {
+        result.args.positional.append(a);
+        continue;
+      }
+      QStringList& values = result.args.options[owed.front().first].second;
+      values.append(a);
+      if (values.size() == owed.front().second->arity) owed.erase(owed.begin());
       continue;
     }
     const CliOptionSpec* known = nullptr;
@@ -44,13 +52,12 @@ ParseResult ParseCliArgs(const QStringList& args, std::span<const CliOptionSpec>
       result.error = QStringLiteral("unknown option '%1'").arg(a);
       return result;
     }
-    if (i + known->arity >= args.size()) {
-      result.error = QStringLiteral("%1 needs %2").arg(a, QLatin1String(known->valueNames));
-      return result;
-    }
-    QStringList values = args.mid(i + 1, known->arity);
-    i += known->arity;
-    result.args.options.emplace_back(a, std::move(values));
+    result.args.options.emplace_back(a, QStringList());
+    if (known->arity > 0) owed.emplace_back(result.args.options.size() - 1, known);
+  }
+  if (!owed.empty()) {
+    result.error =
+        QStringLiteral("%1 needs %2").arg(QLatin1String(owed.front().second->name), QLatin1String(owed.front().second->valueNames));
   }
   return result;
 }

@@ -60,6 +60,13 @@ TEST_F(FramesCommand, BreaksPrintsTheFirstFrameOfEachScene) {
                                          "20\t2005-06-14 10:20:36\t00:00:00:20\t16:9\t32000/16/2\t2",
                                          "50\t2004-01-01 00:00:00\t00:00:01:20\t16:9\t32000/16/2\t3",
                                          "70\t2004-01-01 00:00:00\t00:00:02:10\t4:3\t32000/16/2\t4"}));
+  // A value never begins with "--": the file may follow the other option.
+  const ProcessResult before = RunProgram(CliPath(), {"--frames", "--breaks", clip});
+  ASSERT_EQ(before.exitCode, 0) << before.err.toStdString();
+  EXPECT_EQ(before.out, r.out);
+  const ProcessResult none = RunProgram(CliPath(), {"--frames", "--breaks"});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_TRUE(none.err.contains("--frames needs FILE")) << none.err.toStdString();
 }
 
 // dvgrab's own scene split of the same tape, as raw DV: its pieces begin
