@@ -33,7 +33,11 @@ MediaType AviSplitter::StreamType(const AviReader& reader, int stream, bool dv) 
         std::span(info.format).subspan(std::min(info.format.size(), avi::BitmapInfoHeader::kSize));
     // DV stays DV downstream whatever FourCC the file's muxer wrote ("DVSD",
     // "CDVC"...): the stages that take DV accept subtype dvsd only.
-    MediaType t = VideoInfoType(dv ? MEDIASUBTYPE_dvsd : VideoSubtype(v.bmi), v, extra);
+    Guid subtype = dv ? MEDIASUBTYPE_dvsd : VideoSubtype(v.bmi);
+    // A header that says "dvsd" over frames that are no DV does not make
+    // them DV: no stage that takes DV may be offered them.
+    if (!dv && subtype == MEDIASUBTYPE_dvsd) subtype = GUID_NULL;
+    MediaType t = VideoInfoType(subtype, v, extra);
     t.temporalCompression = !dv && v.bmi.compression != 0 && v.bmi.compression != avi::kDvsd;
     return t;
   }

@@ -142,6 +142,17 @@ TEST_F(FramesCommand, ReadsDvWhateverItsFourCCAndRefusesPicturesOfADvFrameSize) 
   EXPECT_EQ(InfoLine(info.out, "Datecode "), "Datecode   : -");
   EXPECT_EQ(InfoLine(info.out, "Image "), "Image      : 200 x 200");
   EXPECT_FALSE(InfoLine(info.out, "Codec ").contains("(type")) << info.out.toStdString();
+
+  // Nor is it DV when its header says "dvsd": every stage refuses it.
+  const QString labelled = CopyAsFourCC(rgb, dir_.path(), "dvsd");
+  const ProcessResult labelledFrames = RunProgram(CliPath(), {"--frames", labelled});
+  EXPECT_EQ(labelledFrames.exitCode, 1);
+  EXPECT_TRUE(labelledFrames.err.contains("no DV stream")) << labelledFrames.err.toStdString();
+  const ProcessResult labelledInfo = RunProgram(CliPath(), {"--info", labelled});
+  EXPECT_FALSE(InfoLine(labelledInfo.out, "Codec ").contains("(type")) << labelledInfo.out.toStdString();
+  const ProcessResult snapshot = RunProgram(CliPath(), {"--snapshot", "0", dir_.filePath("x.png"), labelled});
+  EXPECT_EQ(snapshot.exitCode, 1);
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath("x.png")));
 }
 
 TEST_F(FramesCommand, FailsForFilesWithoutDvFrames) {

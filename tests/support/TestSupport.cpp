@@ -43,17 +43,21 @@ QString CopyClip(const QString& name, const QString& folder) {
   return target;
 }
 
-QString CopyClipAsFourCC(const QString& name, const QString& folder, const char* fourcc) {
-  QByteArray bytes = ReadBytes(ClipPath(name));
+QString CopyAsFourCC(const QString& path, const QString& folder, const char* fourcc) {
+  QByteArray bytes = ReadBytes(path);
   const qsizetype strh = bytes.indexOf("strh"), strf = bytes.indexOf("strf");
-  EXPECT_TRUE(strh > 0 && strf > strh && bytes.mid(strh + 8, 4) == "vids") << name.toStdString();
+  EXPECT_TRUE(strh > 0 && strf > strh && bytes.mid(strh + 8, 4) == "vids") << path.toStdString();
   if (strh > 0 && strf > 0) {
     bytes.replace(strh + 8 + 4, 4, QByteArray(fourcc, 4));
     bytes.replace(strf + 8 + 16, 4, QByteArray(fourcc, 4));
   }
-  const QString target = QDir(folder).filePath(QString::fromLatin1(fourcc, 4) + u'_' + name);
+  const QString target = QDir(folder).filePath(QString::fromLatin1(fourcc, 4) + u'_' + QFileInfo(path).fileName());
   WriteBytes(target, bytes);
   return target;
+}
+
+QString CopyClipAsFourCC(const QString& name, const QString& folder, const char* fourcc) {
+  return CopyAsFourCC(ClipPath(name), folder, fourcc);
 }
 
 QString MakeRgbAvi(const QString& folder) {

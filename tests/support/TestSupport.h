@@ -25,6 +25,8 @@ QString CopyClip(const QString& name, const QString& folder);
 // the strf biCompression rewritten by a plain byte search, as another
 // muxer would have written them.
 QString CopyClipAsFourCC(const QString& name, const QString& folder, const char* fourcc);
+// The same for any AVI file with a video stream.
+QString CopyAsFourCC(const QString& path, const QString& folder, const char* fourcc);
 // An uncompressed AVI that ffmpeg makes in `folder`: five 200 x 200 BGR
 // pictures, top-down, of 120000 bytes each (a 525/60 DV frame's size) whose
 // bytes are no DV frame.
