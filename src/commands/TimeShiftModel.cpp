@@ -39,6 +39,12 @@ Fields FieldsOf(TDateTime value) {
   return {EncodeDate(d.Year, d.Month, d.Day).value_or(0), parts->Time.Hour, parts->Time.Minute, parts->Time.Second};
 }
 
+// The fields hold whole seconds, and so does the shift. A base time with a
+// fraction (now, when there is no datecode) is counted from its nearest
+// second, so that opening in advanced mode does not read as a shift of a
+// second, or of half of one that rounds either way.
+TDateTime NearestSecond(TDateTime value) { return std::nearbyint(value * 86400.0) / 86400.0; }
+
 }  // namespace
 
 void TimeShiftModel::Open(TDateTime baseTime, double displayShift) {
@@ -97,7 +103,7 @@ void TimeShiftModel::UserChanged() {
 
 void TimeShiftModel::Refresh() {
   updating_ = true;
-  const Fields fixed = FieldsOf(fixedTime_);
+  const Fields fixed = FieldsOf(NearestSecond(fixedTime_));
   fieldHour_ = fixed.Hour;
   fieldMinute_ = fixed.Minute;
   fieldSecond_ = fixed.Second;
@@ -105,7 +111,7 @@ void TimeShiftModel::Refresh() {
   // The hours between the two clock hours, days dropped. Counting from the
   // dates as well keeps a shift that crosses midnight (23:30 + 1 hour) at +1
   // instead of turning it into -23.
-  const Fields base = FieldsOf(baseTime_);
+  const Fields base = FieldsOf(NearestSecond(baseTime_));
   const std::int64_t dayDifference = std::llround(fixed.Date - base.Date);
   hours_ = int((dayDifference * 24 + fixed.Hour - base.Hour) % 24);
   Recompute();
@@ -116,7 +122,7 @@ void TimeShiftModel::Refresh() {
 void TimeShiftModel::Recompute() {
   if (advanced_) {
     fixedTime_ = date_ + fieldHour_ / 24.0 + fieldMinute_ / 1440.0 + fieldSecond_ / 86400.0;
-    timeShift_ = fixedTime_ - baseTime_;
+    timeShift_ = fixedTime_ - NearestSecond(baseTime_);
   } else {
     timeShift_ = hours_ / 24.0;
   }

@@ -14,6 +14,12 @@ namespace tavrin::commands {
 // value kept is the one the text shows.
 QString FormatTimeShift(double& days);
 
+// The datecode a showing shifts: the current file's when it has one above 0
+// (a file without dates, or no file at all, gives 0), else now.
+inline TDateTime TimeShiftBase(double currentDatecode, TDateTime now) {
+  return currentDatecode > 0 ? currentDatecode : now;
+}
+
 struct TimeShiftTexts {
   static inline const QString Caption = QStringLiteral("Fix a time difference");
   static inline const QString ResultInitial = QStringLiteral("time difference");

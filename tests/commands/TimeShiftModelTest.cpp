@@ -60,12 +60,19 @@ struct Dialog {
   std::vector<double> shown;
 };
 
+TEST(TimeShiftModel, BaseIsTheFileDatecodeOrNow) {
+  const TDateTime now = At(2026, 1, 2, 3, 4);
+  EXPECT_EQ(TimeShiftBase(At(2005, 6, 14, 10, 0), now), At(2005, 6, 14, 10, 0));
+  EXPECT_EQ(TimeShiftBase(0, now), now);
+  EXPECT_EQ(TimeShiftBase(-1, now), now);
+}
+
 TEST(TimeShiftModel, SimpleModeShiftsByWholeHoursLiveAndConfirms) {
   Dialog d;
   d.model.Open(At(2005, 6, 14, 10, 0), 0);
-  EXPECT_EQ(d.model.ResultText(), "0 hours");
+  EXPECT_EQ(d.model.ResultText().toStdString(), "0 hours");
   d.model.SetHours(3);
-  EXPECT_EQ(d.model.ResultText(), "3 hours");
+  EXPECT_EQ(d.model.ResultText().toStdString(), "3 hours");
   d.ExpectTime(13, 0, 0, "three hours on");
   EXPECT_EQ(d.model.Date(), *EncodeDate(2005, 6, 14));
   ASSERT_FALSE(d.shown.empty());
@@ -136,6 +143,24 @@ TEST(TimeShiftModel, OpeningResettingAndAdvancedMode) {
     if (c.reset) {
       d.ExpectTime(10, 0, 0, c.name);
       EXPECT_EQ(d.model.Date(), std::trunc(c.base)) << c.name;
+    }
+  }
+}
+
+// Without a datecode the base is now, with its fraction of a second; the
+// fields show the nearest second, so opening changes nothing.
+TEST(TimeShiftModel, BaseWithAFractionOfASecondOpensWithNoShift) {
+  for (const int ms : {0, 300, 500, 700, 999}) {
+    for (const bool advanced : {false, true}) {
+      Dialog d;
+      d.model.SetAdvanced(advanced);
+      const TDateTime now = *EncodeDateTime(2026, 12, 31, 23, 59, 59, ms);
+      d.model.Open(now, 0);
+      EXPECT_EQ(d.model.ResultText().toStdString(), "0 hours") << ms << " advanced " << advanced;
+      EXPECT_EQ(d.model.TimeShift(), 0) << ms << " advanced " << advanced;
+      EXPECT_EQ(d.model.Hours(), 0) << ms << " advanced " << advanced;
+      d.model.SetFieldMinute(d.model.FieldMinute());  // the user touches a field without changing it
+      EXPECT_EQ(d.model.TimeShift(), 0) << ms << " advanced " << advanced;
     }
   }
 }
