@@ -1,13 +1,13 @@
 #include "commands/FileNameTemplates.h"
 
-#include <algorithm>
-#include <functional>
-
 #include "base/DateFormat.h"
 #include "base/FormatSettings.h"
 #include "base/Paths.h"
 #include "commands/Renaming.h"
 #include "files/AviFichier.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace tavrin::commands {
 namespace {

@@ -4,11 +4,11 @@
 // name", and the previews the options window shows. Nothing here renames a
 // file (Renaming.h does); the only file-system access is asking whether a
 // candidate name is taken.
+#include "base/DateTime.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
-
-#include "base/DateTime.h"
 
 namespace tavrin {
 struct FormatSettings;

@@ -1,15 +1,14 @@
 #include "commands/Renaming.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "base/Paths.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "base/Paths.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavrin::commands {
 namespace {

@@ -1,19 +1,19 @@
 // The names the rename commands form and the rename work itself, on real
 // files in a temporary folder: a shared DV clip (recorded 2025-06-14
 // 10:20:30, timecode 01:02:03:04) copied under the names a case needs.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "base/DateTime.h"
 #include "base/FormatSettings.h"
 #include "commands/FileNameTemplates.h"
 #include "commands/Renaming.h"
 #include "files/AviFichier.h"
 #include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+#include <unistd.h>
 
 namespace tavrin::commands {
 namespace {
