@@ -144,7 +144,9 @@ TEST_F(ActionListsScript, AMacroOfEveryActionCompilesAndReplays) {
   ASSERT_TRUE(host.RunScript()) << host.Messages().join('\n').toStdString();
   const QMap<QString, QString> replayed = Values();
   for (auto it = recorded.begin(); it != recorded.end(); ++it)
-    if (it.key() != "caScript") EXPECT_EQ(replayed.value(it.key()), it.value()) << it.key().toStdString();
+    if (it.key() != "caScript") {
+      EXPECT_EQ(replayed.value(it.key()), it.value()) << it.key().toStdString();
+    }
   EXPECT_EQ(opened, urls);  // the mail and the home page, once each again
 }
 

@@ -71,7 +71,9 @@ void ExpectFailure(const Failing& f) {
   const QString err = QString::fromUtf8(r.err);
   EXPECT_TRUE(err.contains(f.path + QStringLiteral(": "))) << err.toStdString();
   EXPECT_TRUE(err.contains(f.reason)) << err.toStdString();
-  if (!f.output.isEmpty()) EXPECT_FALSE(QFileInfo::exists(f.output)) << f.output.toStdString();
+  if (!f.output.isEmpty()) {
+    EXPECT_FALSE(QFileInfo::exists(f.output)) << f.output.toStdString();
+  }
 }
 
 TEST(RemuxCommand, ASourceCutShortSaysWhereItEndsAndWritesNothing) {
