@@ -16,15 +16,6 @@ namespace {
 
 using namespace test;
 
-// Offsets of every byte that differs between two files of equal size.
-std::vector<qint64> ChangedBytes(const QByteArray& a, const QByteArray& b) {
-  EXPECT_EQ(a.size(), b.size());
-  std::vector<qint64> changed;
-  for (qint64 i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) changed.push_back(i);
-  return changed;
-}
-
 std::vector<qint64> Range(qint64 from, int count) {
   std::vector<qint64> r;
   for (int i = 0; i < count; ++i) r.push_back(from + i);

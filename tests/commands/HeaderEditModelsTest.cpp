@@ -132,15 +132,6 @@ QByteArray Le32(std::uint32_t v) {
   return QByteArray(b, 4);
 }
 
-// Offsets of every byte that differs between two files of equal size.
-std::vector<qint64> ChangedBytes(const QByteArray& a, const QByteArray& b) {
-  EXPECT_EQ(a.size(), b.size());
-  std::vector<qint64> changed;
-  for (qint64 i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) changed.push_back(i);
-  return changed;
-}
-
 std::vector<qint64> Bytes(std::initializer_list<qint64> starts) {
   std::vector<qint64> r;
   for (qint64 s : starts)

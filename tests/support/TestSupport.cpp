@@ -43,6 +43,14 @@ QString CopyClip(const QString& name, const QString& folder) {
   return target;
 }
 
+std::vector<qint64> ChangedBytes(const QByteArray& a, const QByteArray& b) {
+  EXPECT_EQ(a.size(), b.size());
+  std::vector<qint64> changed;
+  for (qint64 i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) changed.push_back(i);
+  return changed;
+}
+
 QString CopyAsFourCC(const QString& path, const QString& folder, const char* fourcc) {
   QByteArray bytes = ReadBytes(path);
   const qsizetype strh = bytes.indexOf("strh"), strf = bytes.indexOf("strf");

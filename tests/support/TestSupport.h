@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tavrin::test {
 
@@ -17,6 +18,9 @@ QString ClipPath(const QString& name);
 QString DataPath(const QString& relative);
 
 QByteArray ReadBytes(const QString& path);
+// Offsets of every byte that differs between two files of equal size (a
+// size that differs fails the test).
+std::vector<qint64> ChangedBytes(const QByteArray& a, const QByteArray& b);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // Copies a clip into `folder` so a test may change it.
 QString CopyClip(const QString& name, const QString& folder);
