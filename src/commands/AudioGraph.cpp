@@ -15,23 +15,8 @@ using namespace tavrin::media;
 
 namespace {
 
-// The first video and the first audio output of a stage, each kind taken once.
-struct Streams {
-  OutputPin* video = nullptr;
-  OutputPin* audio = nullptr;
-};
-
-void Classify(const Filter& from, Streams& found, OutputPin** interleaved) {
-  for (int k = 0; k < from.PinCount(); ++k) {
-    Pin* pin = from.GetPin(k);
-    MediaType type;
-    if (pin->Direction() != PinDirection::Output || pin->GetMediaType(0, &type) != S_OK) continue;
-    auto* out = static_cast<OutputPin*>(pin);
-    if (type.majorType == MEDIATYPE_Video && !found.video) found.video = out;
-    else if (type.majorType == MEDIATYPE_Audio && !found.audio) found.audio = out;
-    else if (interleaved && DvLayoutOfStream(type) == DvLayout::Type1 && !*interleaved) *interleaved = out;
-  }
-}
+bool IsVideo(const MediaType& t) { return t.majorType == MEDIATYPE_Video; }
+bool IsAudio(const MediaType& t) { return t.majorType == MEDIATYPE_Audio; }
 
 }  // namespace
 
@@ -39,15 +24,21 @@ DvSourceHead BuildAudioGraph(Graph& graph, const QString& from, const QString& t
                              const std::shared_ptr<filters::Tdv_WaveDest>& wave) {
   DvSourceHead head = AddAviSource(graph, from);
   if (!head) return head;
-  Streams found;
-  OutputPin* interleaved = nullptr;
-  Classify(*head.splitter, found, &interleaved);
+  // The first video and the first audio, each kind taken once: from the
+  // splitter, else out of its first interleaved stream.
+  OutputPin* video = FirstOutputOffering(*head.splitter, IsVideo);
+  OutputPin* audio = FirstOutputOffering(*head.splitter, IsAudio);
+  OutputPin* interleaved = FirstOutputOffering(
+      *head.splitter, [](const MediaType& t) { return DvLayoutOfStream(t) == DvLayout::Type1; });
   if (interleaved) {
     auto dvsplitter = std::make_shared<DvSplitter>();
     graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter"));
-    if (graph.ConnectDirect(interleaved, dvsplitter->Input()) == S_OK) Classify(*dvsplitter, found, nullptr);
+    if (graph.ConnectDirect(interleaved, dvsplitter->Input()) == S_OK) {
+      if (!video) video = FirstOutputOffering(*dvsplitter, IsVideo);
+      if (!audio) audio = FirstOutputOffering(*dvsplitter, IsAudio);
+    }
   }
-  if (!found.audio) {
+  if (!audio) {
     head.failure = {QStringLiteral("%1: the file has no sound").arg(from), QStringLiteral("AVI splitter")};
     return head;
   }
@@ -59,20 +50,20 @@ DvSourceHead BuildAudioGraph(Graph& graph, const QString& from, const QString& t
   destination->SetFileName(to);
   destination->SetMode(AM_FILE_OVERWRITE);
   bool connected = false;
-  if (found.video) {
-    graph.ConnectDirect(found.video, renderer->Input());
+  if (video) {
+    graph.ConnectDirect(video, renderer->Input());
     auto acm1 = std::make_shared<AudioConverter>();
     graph.AddFilter(acm1, QStringLiteral("acm1"));
-    connected = graph.ConnectDirect(found.audio, acm1->Input()) == S_OK &&
+    connected = graph.ConnectDirect(audio, acm1->Input()) == S_OK &&
                 graph.ConnectDirect(acm1->Output(), wave->Input()) == S_OK;
     if (!connected) {
       graph.RemoveFilter(acm1.get());
-      connected = graph.ConnectDirect(found.audio, wave->Input()) == S_OK;
+      connected = graph.ConnectDirect(audio, wave->Input()) == S_OK;
     }
   } else {
     auto infinite = std::make_shared<InfinitePinTee>();
     graph.AddFilter(infinite, QStringLiteral("infinite"));
-    connected = graph.ConnectDirect(found.audio, infinite->Input()) == S_OK &&
+    connected = graph.ConnectDirect(audio, infinite->Input()) == S_OK &&
                 graph.ConnectDirect(infinite->Output(0), wave->Input()) == S_OK &&
                 graph.ConnectDirect(infinite->Output(1), renderer->Input()) == S_OK;
   }

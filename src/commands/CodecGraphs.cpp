@@ -51,15 +51,8 @@ DvSourceHead BuildRecodeGraph(Graph& graph, const QString& from, const QString& 
   if (!head) return head;
   // The sound: type 2's first audio stream, type 1's first channel pair.
   OutputPin* video = AddDvVideo(graph, head.frames, head.layout);
-  Filter* soundFrom = head.layout == DvLayout::Type1 && video ? video->Owner() : head.splitter.get();
-  OutputPin* sound = nullptr;
-  for (int k = 0; k < soundFrom->PinCount() && !sound; ++k) {
-    MediaType type;
-    Pin* pin = soundFrom->GetPin(k);
-    if (pin->Direction() == PinDirection::Output && pin->GetMediaType(0, &type) == S_OK &&
-        type.majorType == MEDIATYPE_Audio)
-      sound = static_cast<OutputPin*>(pin);
-  }
+  const Filter& soundFrom = head.layout == DvLayout::Type1 && video ? *video->Owner() : *head.splitter;
+  OutputPin* sound = FirstOutputOffering(soundFrom, [](const MediaType& t) { return t.majorType == MEDIATYPE_Audio; });
   const std::optional<DvSystem> system = video ? DvSystemOfType(video->ConnectionType()) : std::nullopt;
   OutputPin* encoded = AddDvEncoder(graph, AddDecoder(graph, video, threads), system.value_or(DvSystem::System625_50),
                                     threads);

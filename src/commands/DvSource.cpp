@@ -16,6 +16,16 @@ DvLayout DvLayoutOfStream(const MediaType& type) {
   return DvLayout::NotDv;
 }
 
+OutputPin* FirstOutputOffering(const Filter& from, const std::function<bool(const MediaType&)>& wanted) {
+  for (int k = 0; k < from.PinCount(); ++k) {
+    Pin* pin = from.GetPin(k);
+    MediaType type;
+    if (pin->Direction() == PinDirection::Output && pin->GetMediaType(0, &type) == S_OK && wanted(type))
+      return static_cast<OutputPin*>(pin);
+  }
+  return nullptr;
+}
+
 bool ConnectFirstOutput(Graph& graph, Filter& from, InputPin* to) {
   for (int k = 0; k < from.PinCount(); ++k) {
     Pin* pin = from.GetPin(k);
@@ -48,13 +58,10 @@ DvSourceHead AddAviSource(Graph& graph, const QString& file) {
 DvSourceHead AddDvSource(Graph& graph, const QString& file) {
   DvSourceHead head = AddAviSource(graph, file);
   if (!head) return head;
-  for (int k = 0; k < head.splitter->PinCount() && !head.frames; ++k) {
-    Pin* pin = head.splitter->GetPin(k);
-    MediaType type;
-    if (pin->Direction() != PinDirection::Output || pin->GetMediaType(0, &type) != S_OK) continue;
+  head.frames = FirstOutputOffering(*head.splitter, [&head](const MediaType& type) {
     head.layout = DvLayoutOfStream(type);
-    if (head.layout != DvLayout::NotDv) head.frames = static_cast<OutputPin*>(pin);
-  }
+    return head.layout != DvLayout::NotDv;
+  });
   if (!head.frames) head.failure = {QStringLiteral("%1: no DV stream").arg(file), QStringLiteral("AVI splitter")};
   return head;
 }

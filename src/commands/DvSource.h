@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tavrin::media {
@@ -49,6 +50,11 @@ DvSourceHead AddAviSource(media::Graph& graph, const QString& file);
 // through a DV splitter ("dvsplitter") connected to `frames`, which is then
 // connected and null when the DV splitter does not take it.
 media::OutputPin* AddDvVideo(media::Graph& graph, media::OutputPin* frames, DvLayout layout);
+
+// The first output of `from`, in pin order, whose offered type `wanted`
+// takes; null when none.
+media::OutputPin* FirstOutputOffering(const media::Filter& from,
+                                      const std::function<bool(const media::MediaType&)>& wanted);
 
 // Connects the first output of `from` that `to` accepts, in pin order;
 // false when none does.
