@@ -25,6 +25,15 @@ QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 
 QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()); }
 
+// The headless front end runs on Qt's offscreen platform, which opens
+// nothing; the desktop's own opener does the same work there.
+bool OpenThroughDesktop(const QUrl& url) {
+  if (QDesktopServices::openUrl(url)) return true;
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return false;
+  return QProcess::startDetached(opener, QStringList{QString::fromLatin1(url.toEncoded())});
+}
+
 // Long enough for a file manager that D-Bus starts on this call; a shorter
 // wait would open the folder as well as the window that comes up later.
 constexpr int kFileManagerWaitMs = 10000;
@@ -122,12 +131,12 @@ bool ShowInFileManager(const QString& path) {
   const QFileInfo info(path);
   const QString absolute = info.absoluteFilePath();
   if (AskFileManager(absolute)) return true;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+  return OpenThroughDesktop(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 bool OpenWithDefault(const QString& path) {
   if (path.isEmpty()) return false;
-  return QDesktopServices::openUrl(FileUrl(path));
+  return OpenThroughDesktop(FileUrl(path));
 }
 
 bool OpenUrl(const QString& url) {
@@ -135,7 +144,7 @@ bool OpenUrl(const QString& url) {
   // "www.example.com" or a path: what a user would type in a browser.
   if (target.scheme().isEmpty()) target = QUrl::fromUserInput(url);
   if (!target.isValid() || target.isEmpty()) return false;
-  return QDesktopServices::openUrl(target);
+  return OpenThroughDesktop(target);
 }
 
 bool StartProgram(const QString& program, const QString& path) {

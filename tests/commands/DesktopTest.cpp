@@ -385,6 +385,27 @@ TEST_F(DesktopTest, OpenWithDefaultAndOpenUrlHandTheDesktopTheRightUrl) {
   EXPECT_EQ(catcher.urls[2].path(), QStringLiteral("someone@example.org"));
 }
 
+TEST_F(DesktopTest, WhereQtOpensNothingTheDesktopOpenerGetsTheUrl) {
+  // This program has no GUI application, so Qt opens nothing, as on the
+  // headless front end's offscreen platform. The only opener on the PATH is
+  // one that notes its argument.
+  const QString opener = Make(QStringLiteral("bin/xdg-open"),
+                              "#!/bin/sh\n"
+                              "printf '%s' \"$1\" > \"${0%/*}/opened.part\" && /bin/mv \"${0%/*}/opened.part\" "
+                              "\"${0%/*}/opened\"\n");
+  QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+  ScopedEnv path("PATH", Path(QStringLiteral("bin")));
+  const QString clip = Make(QStringLiteral("clip #1 é.avi"), "bytes");
+  const QString opened = Path(QStringLiteral("bin/opened"));
+
+  ASSERT_TRUE(OpenWithDefault(clip));
+
+  for (int i = 0; i < 600 && !QFileInfo::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(QFileInfo::exists(opened)) << "the opener was never started";
+  EXPECT_EQ(ReadBytes(opened), QUrl::fromLocalFile(clip).toEncoded());
+  EXPECT_EQ(QUrl(QString::fromUtf8(ReadBytes(opened))).toLocalFile(), clip);
+}
+
 // --- The file manager, on a session bus of the test's own ------------------
 
 // A file manager that only notes what it was asked to show.
