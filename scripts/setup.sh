@@ -14,6 +14,7 @@ packages=(
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-liberation fontconfig
   ffmpeg mediainfo dvgrab
+  dbus-daemon
   util-linux mount
   python3
 )

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -23,6 +24,15 @@ namespace {
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()); }
+
+// The headless front end runs on Qt's offscreen platform, which opens
+// nothing; the desktop's own opener does the same work there.
+bool OpenThroughDesktop(const QUrl& url) {
+  if (QDesktopServices::openUrl(url)) return true;
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return false;
+  return QProcess::startDetached(opener, QStringList{QString::fromLatin1(url.toEncoded())});
+}
 
 // Long enough for a file manager that D-Bus starts on this call; a shorter
 // wait would open the folder as well as the window that comes up later.
@@ -59,6 +69,36 @@ int MakeFolders(const QString& path) {
   return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+// Qt writes the original path into the trash's info file as it is, where
+// the trash's format wants it percent-encoded: a file manager would put
+// "a%20b.avi" back as "a b.avi" and refuse "50%off.avi", and a line break in
+// a name would break the file. The path is encoded here when Qt left it raw;
+// a Qt that encodes it is left alone.
+void EncodeOriginalPath(const QString& trashedFile, const QString& original) {
+  const QFileInfo trashed(trashedFile);
+  const QString infoPath = QFileInfo(trashed.absolutePath()).path() + QStringLiteral("/info/") +
+                           trashed.fileName() + QStringLiteral(".trashinfo");
+  QFile info(infoPath);
+  if (!info.open(QIODevice::ReadOnly)) return;
+  const QByteArray content = info.readAll();
+  info.close();
+  const QByteArray head = "[Trash Info]\nPath=";
+  const QByteArray dateKey = "\nDeletionDate=";
+  const qsizetype date = content.lastIndexOf(dateKey);
+  if (!content.startsWith(head) || date < head.size()) return;
+  const QByteArray written = content.mid(head.size(), date - head.size());
+  // The path is the whole one, or the part below a mount point for a trash
+  // at the top of another file system.
+  const QByteArray raw = QFile::encodeName(QFileInfo(original).absoluteFilePath());
+  if (written != raw && !raw.endsWith('/' + written)) return;
+  const QByteArray encoded = written.toPercentEncoding("/");
+  if (encoded == written) return;
+  QSaveFile rewrite(infoPath);
+  if (!rewrite.open(QIODevice::WriteOnly)) return;
+  rewrite.write(head + encoded + content.mid(date));
+  rewrite.commit();
+}
+
 QString DateFailure(const QString& path, const QString& reason) {
   return QStringLiteral("Cannot set the date of %1: %2").arg(path, reason);
 }
@@ -78,7 +118,10 @@ std::optional<QString> MoveToTrash(const QString& path) {
   if (const int error = MakeFolders(homeTrash))
     return failure(QStringLiteral("the trash folder %1 cannot be made: %2").arg(homeTrash, Reason(error)));
   QFile file(path);
-  if (file.moveToTrash()) return std::nullopt;
+  if (file.moveToTrash()) {
+    EncodeOriginalPath(file.fileName(), path);
+    return std::nullopt;
+  }
   QString reason = file.errorString();
   if (reason.isEmpty() || reason == QStringLiteral("Unknown error")) reason = QStringLiteral("no trash folder can be used");
   return failure(reason);
@@ -88,12 +131,12 @@ bool ShowInFileManager(const QString& path) {
   const QFileInfo info(path);
   const QString absolute = info.absoluteFilePath();
   if (AskFileManager(absolute)) return true;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+  return OpenThroughDesktop(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 bool OpenWithDefault(const QString& path) {
   if (path.isEmpty()) return false;
-  return QDesktopServices::openUrl(FileUrl(path));
+  return OpenThroughDesktop(FileUrl(path));
 }
 
 bool OpenUrl(const QString& url) {
@@ -101,7 +144,7 @@ bool OpenUrl(const QString& url) {
   // "www.example.com" or a path: what a user would type in a browser.
   if (target.scheme().isEmpty()) target = QUrl::fromUserInput(url);
   if (!target.isValid() || target.isEmpty()) return false;
-  return QDesktopServices::openUrl(target);
+  return OpenThroughDesktop(target);
 }
 
 bool StartProgram(const QString& program, const QString& path) {
