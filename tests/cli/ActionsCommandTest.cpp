@@ -173,9 +173,11 @@ TEST_F(ActionsCommand, SwitchWordsRunAfterEverythingElse) {
   EXPECT_EQ(window.exitCode, 1);
   EXPECT_TRUE(window.err.contains("'Vue' needs the main window")) << window.err.toStdString();
 
+  // A command's word runs the command over the listed files: with none,
+  // there is nothing to do, and it says so.
   const ProcessResult command = Run({"/1"});
-  EXPECT_EQ(command.exitCode, 1);
-  EXPECT_TRUE(command.err.contains("'converttype1' runs a command")) << command.err.toStdString();
+  EXPECT_EQ(command.exitCode, 0);
+  EXPECT_TRUE(command.err.contains("/1: nothing to run it on")) << command.err.toStdString();
 
   // After the list: the words run last, so the listing shows the defaults.
   const ProcessResult listed = Run({"/vu=2", "--list-actions"});
