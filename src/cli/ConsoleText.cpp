@@ -19,7 +19,7 @@ void PrintErr(const QString& text) {
 }
 
 void PrintFailure(const media::StageFailure& failure) {
-  PrintErr(failure.detail.isEmpty() ? failure.text : QStringLiteral("%1 [%2]").arg(failure.text, failure.detail));
+  PrintErr(failure.Report());
 }
 
 }  // namespace tavrin::cli

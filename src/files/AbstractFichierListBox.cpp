@@ -186,6 +186,57 @@ void TAbstractFichierListBox::RemoveSelected() {
   SetActive(lowest > 0 ? lowest - 1 : (items_.empty() ? -1 : 0));
 }
 
+void TAbstractFichierListBox::RemoveRecord(const TSRFichier* record) {
+  const int index = IndexOf(record);
+  if (index < 0) return;
+  const bool wasActive = active_ == record;
+  RemoveItem(index);
+  if (itemIndex_ > index) {
+    --itemIndex_;
+  } else if (itemIndex_ == index) {
+    itemIndex_ = -1;
+  }
+  if (wasActive) {
+    active_ = nullptr;
+    SetActive(index > 0 ? index - 1 : (items_.empty() ? -1 : 0));
+  } else {
+    UpdateSelectionHint();
+  }
+}
+
+void TAbstractFichierListBox::ReplaceRecord(const TSRFichier* old, TSRFichier* fresh) {
+  const int index = IndexOf(old);
+  if (index < 0 || !fresh) return;
+  Item& item = items_[size_t(index)];
+  listed_.remove(old->FullName);
+  item.record = fresh;
+  item.key = fresh->GetSortKey(sortIndex_);
+  listed_.insert(fresh->FullName, fresh);
+  if (!item.selected) {
+    item.selected = true;
+    ++selectedCount_;
+  }
+  UpdateSelectionHint();
+  if (active_ == old) {
+    active_ = fresh;
+    if (OnActiveChange) OnActiveChange(active_);
+  }
+}
+
+void TAbstractFichierListBox::RecordRenamed(const TSRFichier* record, const QString& oldFullName) {
+  const int index = IndexOf(record);
+  if (index < 0) return;
+  listed_.remove(oldFullName);
+  listed_.insert(record->FullName, items_[size_t(index)].record);
+  items_[size_t(index)].key = record->GetSortKey(sortIndex_);
+  if (active_ == record && OnActiveChange) OnActiveChange(active_);
+}
+
+void TAbstractFichierListBox::Refresh() {
+  UpdateSelectionHint();
+  ActiveChangeStep();
+}
+
 void TAbstractFichierListBox::Clear() {
   items_.clear();
   listed_.clear();

@@ -84,6 +84,20 @@ class TAbstractFichierListBox : public QObject {
   // before the lowest removed one becomes active, or the first item.
   void RemoveSelected();
   void Clear();
+  // The command engine's list updates. Removes the item of `record`; when it
+  // was active, the item before it (or the first) becomes active.
+  void RemoveRecord(const TSRFichier* record);
+  // Puts `fresh` at the place of `old`'s item, selected; it becomes active
+  // when `old` was.
+  void ReplaceRecord(const TSRFichier* old, TSRFichier* fresh);
+  // `record` was renamed from `oldFullName`: its item keeps its place and
+  // takes the new name and key.
+  void RecordRenamed(const TSRFichier* record, const QString& oldFullName);
+  // Raises the count and active-item events again, so that the views show
+  // what the records hold now.
+  void Refresh();
+  // The record cache the list takes its records from.
+  TFichierList& Cache() const { return cache_; }
   SortOrder SortIndex() const { return sortIndex_; }
   // Sorts again, keeping the active record and the selected records.
   void SetSortIndex(SortOrder order);

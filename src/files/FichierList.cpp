@@ -52,6 +52,38 @@ TSRFichier* TFichierList::Get(const QString& fullName) {
   return it->get();
 }
 
+TSRFichier* TFichierList::Rebuild(const QString& fullName) {
+  RecordClass build;
+  {
+    const std::lock_guard lock(mutex_);
+    build = recordClass_;
+  }
+  std::shared_ptr<TSRFichier> record;
+  try {
+    record = build(fullName);
+  } catch (const IoError&) {
+    return nullptr;
+  }
+  const std::lock_guard lock(mutex_);
+  record->ApplyDisplaySettings(display_);
+  if (const auto it = records_.find(fullName); it != records_.end()) retired_.push_back(std::move(*it));
+  records_.insert(fullName, record);
+  return record.get();
+}
+
+void TFichierList::Renamed(TSRFichier* record, const QString& newName) {
+  const std::lock_guard lock(mutex_);
+  std::shared_ptr<TSRFichier> held;
+  if (const auto it = records_.find(record->FullName); it != records_.end() && it->get() == record) {
+    held = std::move(*it);
+    records_.erase(it);
+  }
+  record->SetFullName(newName);
+  if (!held) return;  // not one of this cache's records
+  if (const auto it = records_.find(newName); it != records_.end()) retired_.push_back(std::move(*it));
+  records_.insert(newName, std::move(held));
+}
+
 TSRFichier* TFichierList::Find(const QString& fullName) const {
   const std::lock_guard lock(mutex_);
   const auto it = records_.constFind(fullName);

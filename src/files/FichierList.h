@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tavrin {
 
@@ -44,6 +45,15 @@ class TFichierList {
   TSRFichier* Get(const QString& fullName);
   // The record when it was built already.
   TSRFichier* Find(const QString& fullName) const;
+  // A new record of the name, read from the disk now, in place of the one
+  // built before (a file a command has just written or changed). The old
+  // record stays alive, since lists and views may still hold it. None when
+  // it cannot be built; the old record then stays in place.
+  TSRFichier* Rebuild(const QString& fullName);
+  // The file of `record` was renamed to `newName`: the record's path fields
+  // follow and it is found under the new name. A record built before under
+  // the new name (a file since replaced) is retired.
+  void Renamed(TSRFichier* record, const QString& newName);
   int Count() const;
 
  private:
@@ -51,6 +61,7 @@ class TFichierList {
   RecordClass recordClass_;
   TDisplaySettings display_;
   QHash<QString, std::shared_ptr<TSRFichier>> records_;
+  std::vector<std::shared_ptr<TSRFichier>> retired_;  // replaced, still referenced by pointer
 };
 
 }  // namespace tavrin

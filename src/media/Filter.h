@@ -31,6 +31,8 @@ struct StageFailure {
   QString text;
   QString detail;
   explicit operator bool() const { return !text.isEmpty(); }
+  // The text, with the detail in brackets after it.
+  QString Report() const { return detail.isEmpty() ? text : QStringLiteral("%1 [%2]").arg(text, detail); }
 };
 
 class Filter {
