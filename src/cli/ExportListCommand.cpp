@@ -4,6 +4,7 @@
 #include "app/TWidestringAction.h"
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
+#include "cli/ConsoleQuestions.h"
 #include "cli/ConsoleText.h"
 #include "cli/HeadlessActions.h"
 #include "cli/OpenedFiles.h"
@@ -59,10 +60,19 @@ QString ProposedFolder(ListExportKind kind) {
   return DocumentsFolder();
 }
 
-// Stands in for the console's questions until the command line can answer
-// them: an existing file is never replaced nor renumbered unasked.
-ReplaceAnswer PlaceholderReplaceQuestionAnswersCancel(const QString&, const QString& path) {
-  PrintErr(QStringLiteral("%1 already exists; nothing was exported").arg(path));
+// The replace question as the command line asks any other, naming the file
+// (a dialog would show it in its name field).
+ReplaceAnswer AskReplace(const QString& question, const QString& path) {
+  switch (AskQuestion(path + QStringLiteral(":\r\n") + question, false)) {
+    case commands::Answer::Yes:
+    case commands::Answer::YesToAll:
+      return ReplaceAnswer::Yes;
+    case commands::Answer::No:
+    case commands::Answer::NoToAll:
+      return ReplaceAnswer::No;
+    case commands::Answer::Cancel:
+      break;
+  }
   return ReplaceAnswer::Cancel;
 }
 
@@ -83,8 +93,9 @@ int RunListExportCommand(const CliArgs& args, ListExportKind kind, const char* o
     }
     if (TWidestringAction* folder = SpreadsheetFolderAction()) folder->SetValue(ExportFolderOf(chosen));
   }
-  const ExportTarget target = SettleExportTarget(chosen, PlaceholderReplaceQuestionAnswersCancel);
+  const ExportTarget target = SettleExportTarget(chosen, AskReplace);
   if (target.outcome == ExportTarget::Outcome::Failed) PrintErr(target.error);
+  if (target.outcome == ExportTarget::Outcome::Cancelled) PrintErr(QStringLiteral("%1: nothing was exported").arg(chosen));
   if (target.outcome != ExportTarget::Outcome::Write) return kExitFailed;
 
   const OpenedFiles files(args.positional, *order);

@@ -44,6 +44,15 @@ class ListExportCommand : public ::testing::Test {
     };
     return QFileInfo::exists(name(before)) ? name(before) : name(after);
   }
+  // A run at a terminal (util-linux "script" gives it one) that types
+  // `answer` and Enter.
+  ProcessResult RunAtTerminal(const QStringList& args, const QString& answer) const {
+    QString command = "'" + CliPath() + "'";
+    for (const QString& a : args) command += " '" + a + "'";
+    return RunProgram("sh", {"-c", "printf '%s\\n' \"$1\" | script -qec \"$2\" /dev/null", "sh", answer, command},
+                      {"HOME=" + Path("home"), "XDG_CONFIG_HOME=" + Path("home/.config"),
+                       "XDG_DATA_HOME=" + Path("home/.local/share")});
+  }
   static QStringList Lines(const QByteArray& out) { return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts); }
 
   QTemporaryDir dir;
@@ -116,6 +125,7 @@ TEST_F(ListExportCommand, ColumnsFollowTheSelectedSetting) {
   EXPECT_EQ(ReadBytes(Path("out/t.csv")), "Timecode,ShortName\r\n01.02.03.04,type2_pal.avi\r\n");
 }
 
+// Nobody to answer (no terminal): the question is answered Cancel.
 TEST_F(ListExportCommand, AnExistingFileIsLeftAloneUnasked) {
   const QString existing = Path("out/list.csv");
   WriteBytes(existing, "old table");
@@ -123,9 +133,39 @@ TEST_F(ListExportCommand, AnExistingFileIsLeftAloneUnasked) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.out.isEmpty());
   EXPECT_TRUE(r.err.contains(existing.toUtf8())) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("--yes")) << r.err.toStdString();  // how it could have been answered
   EXPECT_EQ(ReadBytes(existing), "old table");
   EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), QStringList{"list.csv"});
   EXPECT_FALSE(QFileInfo::exists(Path("home/.local/share/Trash/files/list.csv")));
+}
+
+// The question at a terminal: No writes beside the file, Yes sends it to the
+// trash and takes its name, Cancel writes nothing.
+TEST_F(ListExportCommand, TheReplaceQuestionAtATerminal) {
+  if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "util-linux script is not installed";
+  const QString existing = Path("out/list.csv");
+  WriteBytes(existing, "old table");
+  const QByteArray header = "ShortName,CaptureDate,CaptureTime,Duration,Timecode\r\n";
+
+  const ProcessResult no = RunAtTerminal({"--export-csv", existing, pal}, "n");
+  ASSERT_EQ(no.exitCode, 0) << no.out.toStdString();
+  EXPECT_TRUE(no.out.contains("A file with the same name already exists. Do you want to replace it ?"))
+      << no.out.toStdString();
+  EXPECT_TRUE(no.out.contains(Path("out/list_001.csv").toUtf8() + "\r\n")) << no.out.toStdString();
+  EXPECT_TRUE(ReadBytes(Path("out/list_001.csv")).startsWith(header));
+  EXPECT_EQ(ReadBytes(existing), "old table");
+
+  const ProcessResult cancel = RunAtTerminal({"--export-csv", existing, pal}, "c");
+  EXPECT_EQ(cancel.exitCode, 1) << cancel.out.toStdString();
+  EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), QStringList({"list.csv", "list_001.csv"}));
+  EXPECT_EQ(ReadBytes(existing), "old table");
+
+  const ProcessResult yes = RunAtTerminal({"--export-csv", existing, pal}, "y");
+  ASSERT_EQ(yes.exitCode, 0) << yes.out.toStdString();
+  EXPECT_TRUE(ReadBytes(existing).startsWith(header));
+  EXPECT_EQ(ReadBytes(Path("home/.local/share/Trash/files/list.csv")), "old table");
+  EXPECT_TRUE(QFileInfo::exists(Path("home/.local/share/Trash/info/list.csv.trashinfo")));
+  EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), QStringList({"list.csv", "list_001.csv"}));
 }
 
 }  // namespace
