@@ -76,4 +76,6 @@ OpenedFiles::~OpenedFiles() = default;
 
 const TAbstractFichierListBox& OpenedFiles::List() const { return state_->list; }
 
+TAbstractFichierListBox& OpenedFiles::List() { return state_->list; }
+
 }  // namespace tavrin::cli

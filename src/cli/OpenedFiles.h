@@ -43,6 +43,8 @@ class OpenedFiles {
   const QStringList& Missing() const { return missing_; }
   // The list itself (for its saved text).
   const TAbstractFichierListBox& List() const;
+  // The list the commands take their files from and add new files to.
+  TAbstractFichierListBox& List();
 
  private:
   struct State;

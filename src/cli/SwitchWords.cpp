@@ -1,7 +1,6 @@
 #include "cli/SwitchWords.h"
 
 #include "app/TKtAppliMan.h"
-#include "cli/Commands.h"
 #include "cli/HeadlessActions.h"
 
 namespace tavrin::cli {
@@ -40,14 +39,6 @@ QStringList TakeSwitchWords(QStringList& positional) {
   }
   positional = rest;
   return words;
-}
-
-int RunSwitchWords(const QStringList& words) {
-  if (words.isEmpty()) return kExitDone;
-  HeadlessActions& actions = Headless();
-  const int before = actions.UnmetCount();
-  actions.Manager().Switch().ProcessCommandLine(words);
-  return actions.UnmetCount() > before ? kExitFailed : kExitDone;
 }
 
 }  // namespace tavrin::cli

@@ -11,8 +11,4 @@ namespace tavrin::cli {
 // Moves the switch words out of `positional`, in order.
 QStringList TakeSwitchWords(QStringList& positional);
 
-// Runs the words through the switch processor; the exit status (failed
-// when an action could not do its work here).
-int RunSwitchWords(const QStringList& words);
-
 }  // namespace tavrin::cli

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
 #include "cli/HeadlessActions.h"
+#include "cli/CommandWords.h"
 #include "cli/SwitchWords.h"
 #include "app/ActionTable.h"
 #include "files/ExportTarget.h"
@@ -46,6 +47,11 @@ const CliOptionSpec kOptions[] = {
     {"--inlay-font", 1, "NAME", "with --snapshot, font of the inlay"},
     {"--inlay-size", 1, "POINTS", "with --snapshot, font size in points, or auto", tavrin::filters::kInlayFontPoints},
     {"--inlay-border", 1, "PIXELS", "with --snapshot, draw an outline this many pixels wide (the burn-in draws none)", tavrin::filters::kInlayBorder},
+    {"--yes", 0, "", "answer Yes to every question of the commands"},
+    {"--no", 0, "", "answer No to every question of the commands"},
+    {"--yes-to-all", 0, "", "answer Yes to All at a command's first question"},
+    {"--no-to-all", 0, "", "answer No to All at a command's first question"},
+    {"--quiet", 0, "", "show neither the commands' messages nor their progress"},
     {"--remux", 3, "TYPE OUT FILE", "rewrite the DV file FILE as DV type TYPE (1 or 2) into OUT, every frame as it is"},
     {"--help", 0, "", "show this help"},
 };
@@ -119,5 +125,5 @@ int main(int argc, char** argv) {
     status = std::max(status, c->run(args));
     if (status == kExitUsage) return status;  // a bad value found by --set: nothing else runs
   }
-  return std::max(status, RunSwitchWords(switchWords));
+  return std::max(status, RunWords(switchWords, args));
 }

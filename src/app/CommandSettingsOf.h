@@ -1,0 +1,14 @@
+#pragma once
+// The settings the commands' handlers read, taken from the main window's
+// actions as they hold them now.
+#include "commands/CommandCatalogue.h"
+
+namespace tavrin {
+
+class TKtActionList;
+
+// Starts from `base` (the format settings, the language) and fills in what
+// the actions hold.
+commands::CommandSettings CommandSettingsOf(const TKtActionList& list, commands::CommandSettings base = {});
+
+}  // namespace tavrin
