@@ -79,7 +79,9 @@ ReplaceAnswer AskReplace(const QString& question, const QString& path) {
 int RunListExportCommand(const CliArgs& args, ListExportKind kind, const char* option) {
   const auto order = SortOption(args);
   const auto keys = ColumnKeys(args);
-  if (!order || !keys) return kExitUsage;
+  const auto policy = AnswerPolicyOf(args);
+  if (!order || !keys || !policy) return kExitUsage;
+  SetAnswerPolicy(*policy);
 
   QString chosen = args.Value(option);
   if (chosen.isEmpty()) chosen = ProposedExportPath(kind, QDate::currentDate(), ProposedFolder(kind));
@@ -104,7 +106,10 @@ int RunListExportCommand(const CliArgs& args, ListExportKind kind, const char* o
     mode = std::make_unique<TCSVExportMode>(target.path, *keys);
   else
     mode = std::make_unique<TExcelExportMode>(target.path, *keys);
-  if (!RunListExport(*mode, files.Records(), [](const QString& status) { PrintErr(status); })) {
+  const bool quiet = args.Has("--quiet");
+  if (!RunListExport(*mode, files.Records(), [quiet](const QString& status) {
+        if (!quiet) PrintErr(status);
+      })) {
     PrintMessage(mode->ErrorText());
     return kExitFailed;
   }

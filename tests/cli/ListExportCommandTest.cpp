@@ -139,6 +139,28 @@ TEST_F(ListExportCommand, AnExistingFileIsLeftAloneUnasked) {
   EXPECT_FALSE(QFileInfo::exists(Path("home/.local/share/Trash/files/list.csv")));
 }
 
+// The answer options answer it too; --quiet keeps the status texts back.
+TEST_F(ListExportCommand, TheReplaceQuestionAnsweredByOptions) {
+  const QString existing = Path("out/list.csv");
+  WriteBytes(existing, "old table");
+  const ProcessResult no = Run({"--no", "--quiet", "--export-csv", existing, pal});
+  ASSERT_EQ(no.exitCode, 0) << no.err.toStdString();
+  EXPECT_EQ(Lines(no.out), QStringList{Path("out/list_001.csv")});
+  EXPECT_FALSE(no.err.contains("While exporting")) << no.err.toStdString();
+  const ProcessResult noToAll = Run({"--no-to-all", "--export-csv", existing, pal});
+  ASSERT_EQ(noToAll.exitCode, 0) << noToAll.err.toStdString();
+  EXPECT_EQ(Lines(noToAll.out), QStringList{Path("out/list_002.csv")});
+  EXPECT_EQ(ReadBytes(existing), "old table");
+
+  const ProcessResult yes = Run({"--yes", "--export-csv", existing, pal});
+  ASSERT_EQ(yes.exitCode, 0) << yes.err.toStdString();
+  EXPECT_EQ(Lines(yes.out), QStringList{existing});
+  EXPECT_TRUE(ReadBytes(existing).startsWith("ShortName,"));
+  EXPECT_EQ(ReadBytes(Path("home/.local/share/Trash/files/list.csv")), "old table");
+
+  EXPECT_EQ(Run({"--yes", "--no", "--export-csv", existing, pal}).exitCode, 2);
+}
+
 // The question at a terminal: No writes beside the file, Yes sends it to the
 // trash and takes its name, Cancel writes nothing.
 TEST_F(ListExportCommand, TheReplaceQuestionAtATerminal) {
