@@ -17,10 +17,10 @@ QString HomeTrash() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).absoluteFilePath(QStringLiteral("Trash"));
 }
 
-// Qt sets up the home trash with a plain mkdir, and when that fails (a new
-// user's data folder not there yet) it moves the file into "files" of the
-// current folder and says it succeeded. Making the folder first, as the
-// desktop's own trash does, keeps the file out of there.
+// Qt (6.4) cannot set up the home trash while the data folder is missing (a
+// new user's), and then moves the file into "files" of the current folder
+// and says it succeeded. Making the folder first, as the desktop's own trash
+// does, keeps the file out of there.
 std::optional<QString> MakeHomeTrash() {
   const QString trash = HomeTrash();
   if (QFileInfo(trash).isDir()) return std::nullopt;
