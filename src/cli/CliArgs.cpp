@@ -32,7 +32,8 @@ ParseResult ParseCliArgs(const QStringList& args, std::span<const CliOptionSpec>
   // Options still owed values, oldest first: a value never begins with
   // "--", so "--frames --breaks FILE" gives FILE to --frames.
   std::vector<std::pair<std::size_t, const CliOptionSpec*>> owed;
-  for (const QString& a : args) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
     if (!a.startsWith(QLatin1String("--"))) {
       // Single-dash words ("-word") are switch words of the action table;
       // only "--" starts an option.
@@ -53,6 +54,11 @@ ParseResult ParseCliArgs(const QStringList& args, std::span<const CliOptionSpec>
       return result;
     }
     result.args.options.emplace_back(a, QStringList());
+    if (known->takesValue) {
+      if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")) && known->takesValue(args[i + 1]))
+        result.args.options.back().second.append(args[++i]);
+      continue;
+    }
     if (known->arity > 0) owed.emplace_back(result.args.options.size() - 1, known);
   }
   if (!owed.empty()) {
@@ -66,7 +72,10 @@ QString UsageText(std::span<const CliOptionSpec> table) {
   QString text = QStringLiteral("Usage: tavrin-cli [OPTIONS] FILE|FOLDER|PLAYLIST... WORD...\n");
   for (const CliOptionSpec& s : table) {
     QString left = QStringLiteral("  ") + QLatin1String(s.name);
-    if (s.arity > 0) left += u' ' + QLatin1String(s.valueNames);
+    if (s.takesValue)
+      left += QStringLiteral(" [%1]").arg(QLatin1String(s.valueNames));
+    else if (s.arity > 0)
+      left += u' ' + QLatin1String(s.valueNames);
     QString help = QLatin1String(s.help);
     if (s.range) help += QStringLiteral(" (%1-%2)").arg(s.range->min).arg(s.range->max);
     text += left.leftJustified(28) + u' ' + help + u'\n';

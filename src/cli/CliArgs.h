@@ -19,6 +19,9 @@ struct CliOptionSpec {
   const char* valueNames;  // "FILE", "N OUT" (for the usage text)
   const char* help;
   std::optional<IntRange> range = {};  // a number's bounds, shown after the help
+  // For an option whose one value may be left out: the argument right after
+  // it is its value only when this accepts it (arity is then 1).
+  bool (*takesValue)(const QString& argument) = nullptr;
 };
 
 class CliArgs {

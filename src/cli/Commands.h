@@ -24,12 +24,16 @@ int RunListActionsCommand(const CliArgs& args);
 // --script FILE [--script-timeout SECONDS]: compiles and runs a script,
 // printing the script host's messages.
 int RunScriptCommand(const CliArgs& args);
-// --info, --list, --export-csv FILE [--columns KEYS], --save-list FILE: the
-// files, folders and playlists of the arguments opened as the file list opens
-// them, in the order of --sort KEY.
+// --info, --list, --export-csv [FILE] and --export-xls [FILE] [--columns
+// KEYS], --save-list FILE: the files, folders and playlists of the arguments
+// opened as the file list opens them, in the order of --sort KEY. An export
+// without FILE goes to the proposed name, in the documents folder (CSV) or
+// DossierExcel (spreadsheet); an existing file is replaced only when the
+// question is answered so.
 int RunInfoCommand(const CliArgs& args);
 int RunListCommand(const CliArgs& args);
 int RunExportCsvCommand(const CliArgs& args);
+int RunExportXlsCommand(const CliArgs& args);
 int RunSaveListCommand(const CliArgs& args);
 // --scenes: the scene list of every listed video in the lines of the scene
 // text export; --export-scenes KIND: each video's scenes exported beside it.

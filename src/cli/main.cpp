@@ -6,6 +6,7 @@
 #include "cli/CommandWords.h"
 #include "cli/SwitchWords.h"
 #include "app/ActionTable.h"
+#include "files/ExportTarget.h"
 #include "filters/InlaySettings.h"
 
 #include <QGuiApplication>
@@ -24,8 +25,11 @@ const CliOptionSpec kOptions[] = {
     {"--info", 0, "", "print the information panel of every listed file"},
     {"--list", 0, "", "print the full names of the listed files, in list order"},
     {"--sort", 1, "KEY", "list order: alpha, extension, path, size, modify, datecode, timecode, duration"},
-    {"--export-csv", 1, "FILE", "export the list of videos to FILE as CSV"},
-    {"--columns", 1, "KEYS", "comma-separated columns of --export-csv (default ShortName,CaptureDate,CaptureTime,Duration,Timecode)"},
+    {"--export-csv", 1, "FILE", "export the list of videos as CSV to FILE (*.csv), else to the proposed name in the documents folder", {},
+     [](const QString& a) { return tavrin::IsExportFileName(tavrin::ListExportKind::Csv, a); }},
+    {"--export-xls", 1, "FILE", "export the list of videos as a spreadsheet to FILE (*.xls, *.xlsx, *.ods), else to the proposed name in DossierExcel", {},
+     [](const QString& a) { return tavrin::IsExportFileName(tavrin::ListExportKind::Spreadsheet, a); }},
+    {"--columns", 1, "KEYS", "comma-separated columns of the list exports (default: the Selected setting)"},
     {"--save-list", 1, "FILE", "save the list as a playlist (FILE with the extension .txt)"},
     {"--scenes", 0, "", "print the scenes of every listed video, one line per scene"},
     {"--export-scenes", 1, "KIND", "export the scenes of every listed video (beside it unless SameFolder is off): txt, ods, odt, xls or doc"},
@@ -66,6 +70,7 @@ const Command kCommands[] = {
     {"--info", RunInfoCommand},
     {"--list", RunListCommand},
     {"--export-csv", RunExportCsvCommand},
+    {"--export-xls", RunExportXlsCommand},
     {"--save-list", RunSaveListCommand},
     {"--scenes", RunScenesCommand},
     {"--export-scenes", RunExportScenesCommand},

@@ -39,9 +39,11 @@ CellFormat ColumnFormat(int number) {
 
 }  // namespace
 
+bool ExcelExportAvailable(const QString& path) { return KindOf(path) != Kind::Xls || OfficeConverterAvailable(); }
+
 bool TExcelExportMode::Start() {
   sheet_.reset();
-  if (KindOf(Path()) == Kind::Xls && !OfficeConverterAvailable()) {
+  if (!ExcelExportAvailable(Path())) {
     SetError(QString::fromLatin1(kCannotActivateExcel));
     return false;
   }

@@ -15,6 +15,10 @@ namespace tavrin {
 inline constexpr const char* kExcelExportTitle = "List of videos loaded in Tavrin";
 inline constexpr const char* kCannotActivateExcel = "Cannot activate Excel on this system.\r\nThe command will abort.";
 
+// False when a file of this name cannot be made here (".xls" without the
+// converter), so that a caller can say so before it touches anything.
+bool ExcelExportAvailable(const QString& path);
+
 class TExcelExportMode : public TExportMode {
  public:
   using TExportMode::TExportMode;
