@@ -2,6 +2,7 @@
 
 #include "commands/CommandHost.h"
 #include "commands/CommandKinds.h"
+#include "commands/Desktop.h"
 #include "commands/Renaming.h"
 #include "files/AbstractFichierListBox.h"
 #include "files/AviFichier.h"
@@ -302,8 +303,7 @@ void TCommandEngine::ReplaceFile(const QString& destination) {
   OnMainThread([&] {
     if (!QFile::exists(destination)) return;
     // The source goes to the trash, where it can still be restored.
-    if (!QFile::moveToTrash(current_->FullName))
-      throw CommandFailure(QStringLiteral("%1: cannot be moved to the trash").arg(current_->FullName));
+    if (const std::optional<QString> failure = MoveToTrash(current_->FullName)) throw CommandFailure(*failure);
     TAbstractFichierListBox& list = *SourceFichierListbox;
     TaviFichier* fresh = AsVideo(list.Cache().Rebuild(destination));
     if (!fresh) return;
