@@ -79,6 +79,18 @@ PipelineJob JobOf(std::unique_ptr<media::Graph> graph, const media::StageFailure
   return job;
 }
 
+// The remux into the other layout; a source cut short is refused before
+// anything is written.
+TGraphCmd::TBuildGraphEvent RemuxJob(WriterGraph (*build)(media::Graph&, const QString&, const QString&)) {
+  return [build](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
+    std::unique_ptr<media::Graph> graph = NewGraph();
+    const WriterGraph built = build(*graph, f->FullName, dest);
+    media::StageFailure failure = built.failure;
+    if (!failure) failure = CutShort(built.head, f->FullName);
+    return JobOf(std::move(graph), failure, {dest});
+  };
+}
+
 void AddRemuxes(CommandCatalogue& c) {
   TGraphCmd& type1 = AddGraph(c,
                               {"ConvertirDV1", "Convert in type 1", udFinal, ufAdd, "Converting %s into type 1",
@@ -87,13 +99,7 @@ void AddRemuxes(CommandCatalogue& c) {
                                 enabled = f.IsDv && f.DvType == 2 && f.Duration > 0;
                               });
   InOutputFolder(c, type1, "_type1.avi");
-  type1.OnBuildGraph = [](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
-    std::unique_ptr<media::Graph> graph = NewGraph();
-    const WriterGraph built = BuildType1Graph(*graph, f->FullName, dest);
-    media::StageFailure failure = built.failure;
-    if (!failure) failure = CutShort(built.head, f->FullName);
-    return JobOf(std::move(graph), failure, {dest});
-  };
+  type1.OnBuildGraph = RemuxJob(BuildType1Graph);
 
   TGraphCmd& type2 = AddGraph(c,
                               {"ConvertirDV2", "Convert in type 2", udFinal, ufAdd, "Converting %s in type 2",
@@ -102,13 +108,7 @@ void AddRemuxes(CommandCatalogue& c) {
                                 enabled = f.IsDv && f.DvType == 1 && f.Duration > 0;
                               });
   InOutputFolder(c, type2, "_type2.avi");
-  type2.OnBuildGraph = [](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
-    std::unique_ptr<media::Graph> graph = NewGraph();
-    const WriterGraph built = BuildType2Graph(*graph, f->FullName, dest);
-    media::StageFailure failure = built.failure;
-    if (!failure) failure = CutShort(built.head, f->FullName);
-    return JobOf(std::move(graph), failure, {dest});
-  };
+  type2.OnBuildGraph = RemuxJob(BuildType2Graph);
 }
 
 void AddSceneFiles(CommandCatalogue& c) {
