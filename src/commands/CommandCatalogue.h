@@ -5,6 +5,7 @@
 // engine, after bringing Settings up to date.
 #include "base/FormatSettings.h"
 #include "commands/CommandKinds.h"
+#include "commands/ConversionModule.h"
 #include "commands/FileNameTemplates.h"
 
 #include <QString>
@@ -50,6 +51,8 @@ class CommandCatalogue {
 
   // Read by the handlers on the engine's worker: change only between runs.
   CommandSettings Settings;
+  // The pipeline and the own filters of every pipeline command.
+  TCdm Cdm;
   // Once the user has confirmed the scenes editor question, the file
   // commands (delete, header edits, file dates, renames) stop asking.
   bool ConfirmationDone = false;

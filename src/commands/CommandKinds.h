@@ -119,11 +119,12 @@ class TCmd : public TFastCmd {
   void ApplyUpdateFile(TCommandEngine& ce) const;
 };
 
-// What a pipeline handler built for one file: the graph, the seeking
-// interface progress is read from (the graph's own when none), and the files
-// the run writes (removed when it fails).
+// What a pipeline handler built for one file: the graph (the conversion
+// module's current one), the seeking interface progress is read from (the
+// graph's own when none), and the files the run writes (removed when it
+// fails).
 struct PipelineJob {
-  std::unique_ptr<media::Graph> graph;
+  std::shared_ptr<media::Graph> graph;
   media::MediaSeeking* seeking = nullptr;
   QStringList outputs;
   PipelineJob();

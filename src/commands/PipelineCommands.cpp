@@ -4,14 +4,11 @@
 #include "commands/AudioGraph.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandParams.h"
-#include "commands/PipelineRun.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
 #include "commands/ViewGraphs.h"
 #include "files/AviFichier.h"
-#include "filters/TDV_MediaStamper.h"
 #include "filters/TSceneDetectContenu.h"
-#include "filters/Tdv_WaveDest.h"
 #include "filters/Tdv_sceneDetect.h"
 #include "media/Graph.h"
 #include "scenes/WriteScene.h"
@@ -70,24 +67,23 @@ void BesideVideo(TGraphCmd& command, const char* extension) {
   };
 }
 
-// A built graph, or the reason it could not be built.
-PipelineJob JobOf(std::unique_ptr<media::Graph> graph, const media::StageFailure& failure, QStringList outputs = {}) {
+// The module's graph as built, or the reason it could not be built.
+PipelineJob JobOf(const TCdm& cdm, const media::StageFailure& failure, QStringList outputs = {}) {
   if (failure) throw CommandFailure(failure.Report());
   PipelineJob job;
-  job.graph = std::move(graph);
+  job.graph = cdm.Graph();
   job.outputs = std::move(outputs);
   return job;
 }
 
 // The remux into the other layout; a source cut short is refused before
 // anything is written.
-TGraphCmd::TBuildGraphEvent RemuxJob(WriterGraph (*build)(media::Graph&, const QString&, const QString&)) {
-  return [build](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
-    std::unique_ptr<media::Graph> graph = NewGraph();
-    const WriterGraph built = build(*graph, f->FullName, dest);
+TGraphCmd::TBuildGraphEvent RemuxJob(TCdm& cdm, WriterGraph (*build)(media::Graph&, const QString&, const QString&)) {
+  return [&cdm, build](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
+    const WriterGraph built = build(cdm.ResetGraph(), f->FullName, dest);
     media::StageFailure failure = built.failure;
     if (!failure) failure = CutShort(built.head, f->FullName);
-    return JobOf(std::move(graph), failure, {dest});
+    return JobOf(cdm, failure, {dest});
   };
 }
 
@@ -99,7 +95,7 @@ void AddRemuxes(CommandCatalogue& c) {
                                 enabled = f.IsDv && f.DvType == 2 && f.Duration > 0;
                               });
   InOutputFolder(c, type1, "_type1.avi");
-  type1.OnBuildGraph = RemuxJob(BuildType1Graph);
+  type1.OnBuildGraph = RemuxJob(c.Cdm, BuildType1Graph);
 
   TGraphCmd& type2 = AddGraph(c,
                               {"ConvertirDV2", "Convert in type 2", udFinal, ufAdd, "Converting %s in type 2",
@@ -108,7 +104,7 @@ void AddRemuxes(CommandCatalogue& c) {
                                 enabled = f.IsDv && f.DvType == 1 && f.Duration > 0;
                               });
   InOutputFolder(c, type2, "_type2.avi");
-  type2.OnBuildGraph = RemuxJob(BuildType2Graph);
+  type2.OnBuildGraph = RemuxJob(c.Cdm, BuildType2Graph);
 }
 
 void AddSceneFiles(CommandCatalogue& c) {
@@ -117,14 +113,13 @@ void AddSceneFiles(CommandCatalogue& c) {
                                 "Creating a scn file for %s by datecode", "Error while creating a scn file for %s"},
                                BothWhen(Dv));
   BesideVideo(byDate, ".scn");
-  byDate.OnBuildGraph = [](TaviFichier* f, const QString&, const Params&, int) -> std::optional<PipelineJob> {
-    std::unique_ptr<media::Graph> graph = NewGraph();
-    auto detector = std::make_shared<filters::Tdv_sceneDetect>();
-    const DvSourceHead head = BuildDateSceneGraph(*graph, f->FullName, detector);
-    PipelineJob job = JobOf(std::move(graph), head.failure);
+  byDate.OnBuildGraph = [&c](TaviFichier* f, const QString&, const Params&, int) -> std::optional<PipelineJob> {
+    TCdm& cdm = c.Cdm;
+    const DvSourceHead head = BuildDateSceneGraph(cdm.ResetGraph(), f->FullName, cdm.SceneDetect);
+    PipelineJob job = JobOf(cdm, head.failure);
     // The scene file is complete after every scene: a stopped run keeps the
     // scenes found so far.
-    WriteDateScenes(*detector, std::make_shared<TwriteScene>(f->FullName));
+    WriteDateScenes(*cdm.SceneDetect, std::make_shared<TwriteScene>(f->FullName));
     return job;
   };
 
@@ -136,13 +131,12 @@ void AddSceneFiles(CommandCatalogue& c) {
                                    "An error occured while creating a scn file for %s"},
                                   EnabledWhen(HasPicture));
   BesideVideo(byContent, ".scn");
-  byContent.OnBuildGraph = [](TaviFichier* f, const QString&, const Params&, int) -> std::optional<PipelineJob> {
-    std::unique_ptr<media::Graph> graph = NewGraph();
-    auto detector = std::make_shared<filters::TSceneDetectContenu>();
+  byContent.OnBuildGraph = [&c](TaviFichier* f, const QString&, const Params&, int) -> std::optional<PipelineJob> {
+    TCdm& cdm = c.Cdm;
     const DvSourceHead head =
-        BuildContentSceneGraph(*graph, f->FullName, detector, std::make_shared<filters::TDV_MediaStamper>());
-    PipelineJob job = JobOf(std::move(graph), head.failure);
-    WriteContentScenes(*detector, std::make_shared<TwriteScene>(f->FullName));
+        BuildContentSceneGraph(cdm.ResetGraph(), f->FullName, cdm.SceneDetectContenu, cdm.MediaStamper);
+    PipelineJob job = JobOf(cdm, head.failure);
+    WriteContentScenes(*cdm.SceneDetectContenu, std::make_shared<TwriteScene>(f->FullName));
     return job;
   };
 }
@@ -156,10 +150,10 @@ void AddAudio(CommandCatalogue& c) {
                                 enabled = f.AudioText != QLatin1String("N/A");
                               });
   InOutputFolder(c, audio, ".wav");
-  audio.OnBuildGraph = [](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
-    std::unique_ptr<media::Graph> graph = NewGraph();
-    const DvSourceHead head = BuildAudioGraph(*graph, f->FullName, dest, std::make_shared<filters::Tdv_WaveDest>());
-    return JobOf(std::move(graph), head.failure, {dest});
+  audio.OnBuildGraph = [&c](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
+    TCdm& cdm = c.Cdm;
+    const DvSourceHead head = BuildAudioGraph(cdm.ResetGraph(), f->FullName, dest, cdm.WaveDest);
+    return JobOf(cdm, head.failure, {dest});
   };
 }
 

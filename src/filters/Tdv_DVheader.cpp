@@ -64,6 +64,15 @@ void Tdv_DVheader::SetOverwriteDatecode(TDateTime value) {
   overwritten625_ = 0;
 }
 
+void Tdv_DVheader::ResetSettings() {
+  CopyHeads = true;
+  DateShift = 0;
+  SetAspect = false;
+  AspectWide = false;
+  Overwrite = false;
+  SetOverwriteDatecode(0);
+}
+
 TDateTime Tdv_DVheader::OverwriteDatecode() const {
   return overwriteOrigin_ + double(overwritten525_) * kFrameDays525 + double(overwritten625_) * kFrameDays625;
 }

@@ -38,6 +38,9 @@ class Tdv_DVheader : public media::TransInPlaceFilter {
   // written moves it on by one frame duration of that frame's system.
   void SetOverwriteDatecode(TDateTime value);
   TDateTime OverwriteDatecode() const;
+  // Every setting back to its initial value (copy the heads, no shift, no
+  // aspect change, no overwrite).
+  void ResetSettings();
 
   // Parameters the owner sets between runs, kept from one run to the next.
   bool CopyHeads = true;

@@ -163,7 +163,7 @@ TEST_F(CommandEngineTest, PipelineRunsAbortAndNoPipeline) {
   command.OnDestination = [](TaviFichier* f, const Params&, int) { return f->Folder + f->BaseName + "_type1.avi"; };
   command.OnBuildGraph = [](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
     PipelineJob job;
-    job.graph = NewGraph();
+    job.graph = std::shared_ptr<media::Graph>(NewGraph());
     const WriterGraph built = BuildType1Graph(*job.graph, f->FullName, dest);
     if (!built) throw CommandFailure(built.failure.text);
     job.outputs = {dest};
