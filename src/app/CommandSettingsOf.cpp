@@ -2,6 +2,7 @@
 
 #include "app/TBooleanAction.h"
 #include "app/TCheckAction.h"
+#include "app/TFontAction.h"
 #include "app/TIntegerAction.h"
 #include "app/TKtActionList.h"
 #include "app/TWidestringAction.h"
@@ -24,7 +25,31 @@ void Take(const TKtActionList& list, const char* id, bool& into) {
   if (const auto* a = Find<TBooleanAction>(list, id)) into = a->Value();
 }
 
+template <class Action, class T>
+T ValueOf(const TKtActionList& list, const char* scriptName, T fallback) {
+  const auto* action = dynamic_cast<const Action*>(list.FindByScriptName(QString::fromLatin1(scriptName)));
+  return action ? T(action->Value()) : fallback;
+}
+
 }  // namespace
+
+filters::TInlaySettings InlaySettingsOf(const TKtActionList& list) {
+  filters::TInlaySettings s;
+  const int what = ValueOf<TIntegerAction>(list, "WhatIncrust", int(s.What));
+  if (filters::kInlayWhat.Contains(what)) s.What = filters::TWhatToInlay(what);
+  s.Perso1 = ValueOf<TWidestringAction>(list, "IncrustPerso1", s.Perso1);
+  s.Perso2 = ValueOf<TWidestringAction>(list, "IncrustPerso2", s.Perso2);
+  s.FormatDatecode1 = ValueOf<TWidestringAction>(list, "FormatDatecode1", s.FormatDatecode1);
+  s.FormatDatecode2 = ValueOf<TWidestringAction>(list, "FormatDatecode2", s.FormatDatecode2);
+  const auto* font = dynamic_cast<const TFontAction*>(list.FindByScriptName(QStringLiteral("IncrustFont")));
+  if (font && !font->Value().Name.isEmpty()) {
+    const KtFont& f = font->Value();
+    s.Font = {f.Name, f.Size, f.ToQColor(), f.Bold, f.Italic, f.Underline};
+  }
+  s.IncrustX = ValueOf<TIntegerAction>(list, "IncrustX", s.IncrustX);
+  s.IncrustY = ValueOf<TIntegerAction>(list, "IncrustY", s.IncrustY);
+  return s;
+}
 
 commands::CommandSettings CommandSettingsOf(const TKtActionList& list, commands::CommandSettings base) {
   commands::CommandSettings s = std::move(base);
@@ -41,6 +66,10 @@ commands::CommandSettings CommandSettingsOf(const TKtActionList& list, commands:
   Take(list, "baTimecodeAvant", s.Naming.TimecodeAvant);
   if (const auto* digits = Find<TIntegerAction>(list, "iaNumberDigits")) s.Naming.NumberDigits = digits->Value();
   s.DatecodeFormat = s.Naming.FormatAfficherDatecode;
+  s.Inlay = InlaySettingsOf(list);
+  s.StandardDV = ValueOf<TIntegerAction>(list, "StandardDV", s.StandardDV);
+  s.RatioDV = ValueOf<TIntegerAction>(list, "RatioDV", s.RatioDV);
+  s.FrequenceDV = ValueOf<TIntegerAction>(list, "FrequenceDV", s.FrequenceDV);
   if (const auto* duration = Find<TIntegerAction>(list, "iaFormatDuree"); duration && kDurationFormats.Contains(duration->Value()))
     s.DurationFormat = duration->Value();
   return s;

@@ -11,4 +11,8 @@ class TKtActionList;
 // the actions hold.
 commands::CommandSettings CommandSettingsOf(const TKtActionList& list, commands::CommandSettings base = {});
 
+// The inlay's settings as the actions hold them (what, the custom lines, the
+// date patterns, the font and the anchor).
+filters::TInlaySettings InlaySettingsOf(const TKtActionList& list);
+
 }  // namespace tavrin

@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
 #include "cli/HeadlessActions.h"
+#include "app/CommandSettingsOf.h"
 #include "filters/BurnInInlay.h"
 #include "filters/InlaySettings.h"
 #include "filters/Tdv_Superposer.h"
@@ -64,35 +65,6 @@ class FrameGrabber final : public RendererBase {
   std::int64_t frame_;
   QImage picture_;
 };
-
-template <class Action>
-const Action* Setting(const char* scriptName) {
-  return dynamic_cast<const Action*>(Headless().FindByScriptName(QString::fromLatin1(scriptName)));
-}
-
-template <class Action, class T>
-T SettingValue(const char* scriptName, T fallback) {
-  const Action* action = Setting<Action>(scriptName);
-  return action ? T(action->Value()) : fallback;
-}
-
-// The inlay settings the actions hold for this run.
-TInlaySettings InlaySettingsFromActions() {
-  TInlaySettings s;
-  const int what = SettingValue<TIntegerAction>("WhatIncrust", int(s.What));
-  if (kInlayWhat.Contains(what)) s.What = TWhatToInlay(what);
-  s.Perso1 = SettingValue<TWidestringAction>("IncrustPerso1", s.Perso1);
-  s.Perso2 = SettingValue<TWidestringAction>("IncrustPerso2", s.Perso2);
-  s.FormatDatecode1 = SettingValue<TWidestringAction>("FormatDatecode1", s.FormatDatecode1);
-  s.FormatDatecode2 = SettingValue<TWidestringAction>("FormatDatecode2", s.FormatDatecode2);
-  if (const TFontAction* font = Setting<TFontAction>("IncrustFont"); font && !font->Value().Name.isEmpty()) {
-    const KtFont& f = font->Value();
-    s.Font = {f.Name, f.Size, f.ToQColor(), f.Bold, f.Italic, f.Underline};
-  }
-  s.IncrustX = SettingValue<TIntegerAction>("IncrustX", s.IncrustX);
-  s.IncrustY = SettingValue<TIntegerAction>("IncrustY", s.IncrustY);
-  return s;
-}
 
 // An integer option within `range`; false, with a message, otherwise.
 bool IntegerOption(const CliArgs& args, const char* option, IntRange range, int* value) {
@@ -171,7 +143,8 @@ int Snapshot(std::int64_t frame, const QString& out, const QString& file, const 
   }
   if (inlay) {
     const TInlayFileFacts facts = InlayFactsOf(TaviFichier(path));
-    ApplyBurnInInlay(*overlay, *inlay, SettingValue<TDoubleAction>("DecalageDisplay", 0.0), &facts);
+    const auto* shift = dynamic_cast<const TDoubleAction*>(Headless().FindByScriptName(QStringLiteral("DecalageDisplay")));
+    ApplyBurnInInlay(*overlay, *inlay, shift ? shift->Value() : 0.0, &facts);
     if (border) overlay->SetBorderSize(*border);
   } else {
     overlay->SetShowText(false);
@@ -203,7 +176,7 @@ int RunSnapshotCommand(const CliArgs& args) {
     PrintErr(QStringLiteral("--snapshot takes a frame number from 0, not '%1'").arg(values.value(0)));
     return kExitUsage;
   }
-  TInlaySettings settings = InlaySettingsFromActions();
+  TInlaySettings settings = InlaySettingsOf(Headless().MainList());
   std::optional<int> border;
   if (!ApplyInlayOptions(args, &settings, &border)) return kExitUsage;
   return Snapshot(frame, values.value(1), values.value(2), args.Has("--no-inlay") ? nullptr : &settings, border);

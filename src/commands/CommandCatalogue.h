@@ -7,6 +7,7 @@
 #include "commands/CommandKinds.h"
 #include "commands/ConversionModule.h"
 #include "commands/FileNameTemplates.h"
+#include "filters/InlaySettings.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,6 +27,13 @@ struct CommandSettings {
   QString DatecodeFormat = QStringLiteral(" ddddd tt");  // datecodes in scene texts
   int DurationFormat = 0;                                // durations in scene texts
   QString LanguageCode = QStringLiteral("En");
+  filters::TInlaySettings Inlay;  // what the burn-in draws, where and how
+  int StandardDV = 0;             // recompression: 0 PAL, 1 NTSC
+  int RatioDV = 0;                // recompression: 0 4:3, 1 16:9
+  int FrequenceDV = 2;            // recompression: 0 32000, 1 44100, 2 48000 Hz
+  // The time difference last confirmed in the time-shift dialog, in days,
+  // which the conversion to NTSC writes into the datecodes.
+  double ConfirmedTimeShift = 0;
   FormatSettings Format = FormatSettings::FromSystem();
 };
 
