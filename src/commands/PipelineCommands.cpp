@@ -6,6 +6,7 @@
 #include "commands/CommandParams.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
+#include "commands/StandardGraphs.h"
 #include "commands/ViewGraphs.h"
 #include "files/AviFichier.h"
 #include "filters/TSceneDetectContenu.h"
@@ -240,6 +241,7 @@ void AddPipelineCommands(CommandCatalogue& c) {
   AddSceneFiles(c);
   AddAudio(c);
   AddConversions(c);
+  AddStandardCommands(c);
 }
 
 }  // namespace tavrin::commands

@@ -22,6 +22,9 @@ constexpr std::int32_t kFrameBytes625 = 144000;
 constexpr std::uint8_t kSystemByte525 = 0x3F;
 constexpr std::uint8_t kSystemByte625 = 0xBF;
 constexpr std::size_t kSystemByteOffset = 3;
+// VAUX SOURCE pack: byte 3 holds the 50/60 bit of the system.
+constexpr std::uint8_t kPackVauxSource = 0x60;
+constexpr std::uint8_t kFifty = 0x20;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kFrameDays525 = 1001.0 / (30000.0 * kSecondsPerDay);
 constexpr double kFrameDays625 = 1.0 / (25.0 * kSecondsPerDay);
@@ -35,6 +38,14 @@ std::optional<TDatecodeFields> FieldsOf(TDateTime moment) {
   const TimeParts& t = parts->Time;
   return TDatecodeFields{d.Year, std::uint8_t(d.Month), std::uint8_t(d.Day), std::uint8_t(t.Hour),
                          std::uint8_t(t.Minute), std::uint8_t(t.Second)};
+}
+
+void MarkVauxSystem(std::span<std::uint8_t> sequence, bool is525) {
+  for (std::size_t i = kSubcodePacksPerSequence; i < kDvPackOffsets.size(); ++i) {
+    std::uint8_t* pack = sequence.data() + kDvPackOffsets[i];
+    if (pack[0] != kPackVauxSource) continue;
+    pack[3] = std::uint8_t(is525 ? pack[3] & ~kFifty : pack[3] | kFifty);
+  }
 }
 
 void ShiftDatecode(std::span<std::uint8_t> frame, double days) {
@@ -70,6 +81,7 @@ void Tdv_DVheader::ResetSettings() {
   SetAspect = false;
   AspectWide = false;
   Overwrite = false;
+  SourcePackSystem = false;
   SetOverwriteDatecode(0);
 }
 
@@ -94,6 +106,7 @@ HRESULT Tdv_DVheader::Transform(MediaSample& sample) {
       const auto& head = heads[i < kSourceSequences525 ? i : 0];
       std::memcpy(sequence, head.data(), head.size());
       sequence[kSystemByteOffset] = is525 ? kSystemByte525 : kSystemByte625;
+      if (SourcePackSystem) MarkVauxSystem({sequence, kDifSequenceSize}, is525);
     }
   }
   if (DateShift != 0) ShiftDatecode(frame, DateShift);

@@ -39,7 +39,7 @@ class Tdv_DVheader : public media::TransInPlaceFilter {
   void SetOverwriteDatecode(TDateTime value);
   TDateTime OverwriteDatecode() const;
   // Every setting back to its initial value (copy the heads, no shift, no
-  // aspect change, no overwrite).
+  // aspect change, no overwrite, source packs as copied).
   void ResetSettings();
 
   // Parameters the owner sets between runs, kept from one run to the next.
@@ -48,6 +48,10 @@ class Tdv_DVheader : public media::TransInPlaceFilter {
   bool SetAspect = false;
   bool AspectWide = false;
   bool Overwrite = false;
+  // With CopyHeads: the copied VAUX SOURCE packs name the frame's own
+  // system (its 50/60 bit), as a frame re-encoded into the other system
+  // must; off, the packs are copied as the source had them.
+  bool SourcePackSystem = false;
 
  private:
   const Tdv_sceneDetect& detector_;

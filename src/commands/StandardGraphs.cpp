@@ -1,0 +1,207 @@
+#include "commands/StandardGraphs.h"
+
+#include "commands/CodecGraphs.h"
+#include "commands/CommandCatalogue.h"
+#include "files/AviFichier.h"
+#include "files/VideoSceneContext.h"
+#include "filters/BurnInInlay.h"
+#include "filters/Tdv_DVheader.h"
+#include "filters/Tdv_Superposer.h"
+#include "filters/Tdv_deinter.h"
+#include "filters/Tdv_sceneDetect.h"
+#include "media/Graph.h"
+#include "stages/AudioConverter.h"
+#include "stages/AviMux.h"
+#include "stages/AviSplitter.h"
+#include "stages/DvMuxer.h"
+#include "stages/DvSplitter.h"
+#include "stages/FileWriter.h"
+#include "stages/FrameRateConverter.h"
+
+namespace tavrin::commands {
+
+using namespace tavrin::media;
+
+namespace {
+
+InputPin* In(Filter& f, int pin) { return static_cast<InputPin*>(f.GetPin(pin)); }
+OutputPin* Out(Filter& f, int pin) { return static_cast<OutputPin*>(f.GetPin(pin)); }
+// The AVI mux adds a free input after each connection, always as its last pin.
+InputPin* FreeMuxInput(Filter& avimux) { return In(avimux, avimux.PinCount() - 1); }
+// The DV muxer keeps its output last and its next free input before it.
+InputPin* FreeDvInput(Filter& dvmuxer) { return In(dvmuxer, dvmuxer.PinCount() - 2); }
+OutputPin* DvOutput(Filter& dvmuxer) { return Out(dvmuxer, dvmuxer.PinCount() - 1); }
+
+QString SystemName(DvSystem system) {
+  return system == DvSystem::System525_60 ? QStringLiteral("NTSC") : QStringLiteral("PAL");
+}
+
+// Frames per second as a fraction.
+std::pair<std::int64_t, std::int64_t> RateOf(DvSystem system) {
+  return system == DvSystem::System525_60 ? std::pair<std::int64_t, std::int64_t>{30000, 1001}
+                                          : std::pair<std::int64_t, std::int64_t>{25, 1};
+}
+
+ReencodeGraph Failure(ReencodeGraph out, const QString& text, const char* detail) {
+  out.failure = {text, QLatin1String(detail)};
+  return out;
+}
+
+// The chain of the header above with `picture` ("dv_Deinter" or
+// "dv_Superposer") as the picture stage.
+ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& to, DvSystem target,
+                                 const std::shared_ptr<Filter>& picture, const QString& pictureName,
+                                 bool refuseSameSystem, int threads) {
+  Graph& graph = cdm.ResetGraph();
+  ReencodeGraph out;
+  out.target = target;
+  out.head = AddDvSource(graph, from);
+  if (!out.head) {
+    out.failure = out.head.failure;
+    return out;
+  }
+  out.destination = std::make_shared<FileWriter>();
+  out.avimux = std::make_shared<AviMux>();
+  out.acm1 = std::make_shared<AudioConverter>();
+  out.acm2 = std::make_shared<AudioConverter>();
+  auto dvmuxer = std::make_shared<DvMuxer>();
+  graph.AddFilter(out.destination, QStringLiteral("destination"));
+  graph.AddFilter(out.avimux, QStringLiteral("avimux"));
+  graph.AddFilter(out.acm1, QStringLiteral("acm1"));
+  graph.AddFilter(out.acm2, QStringLiteral("acm2"));
+  graph.AddFilter(dvmuxer, QStringLiteral("dvmuxer"));
+  graph.AddFilter(cdm.SceneDetect, QStringLiteral("dv_SceneDetect"));
+  graph.AddFilter(picture, pictureName);
+  graph.AddFilter(cdm.DVHeader, QStringLiteral("dv_DVHeader"));
+  out.destination->SetFileName(to);
+  out.destination->SetMode(AM_FILE_OVERWRITE);
+
+  // The detector sees each source frame just before its picture is
+  // decoded: the rewriter copies its blocks into the frame made of it.
+  OutputPin* video = AddDvVideo(graph, out.head.frames, out.head.layout);
+  if (!video || graph.ConnectDirect(video, cdm.SceneDetect->Input()) != S_OK)
+    return Failure(std::move(out), QStringLiteral("%1: no DV video the date detector takes").arg(from),
+                   "date detector: connecting");
+  const std::optional<DvSystem> system = DvSystemOfType(cdm.SceneDetect->Input()->ConnectionType());
+  if (!system)
+    return Failure(std::move(out), QStringLiteral("%1: the DV video is neither PAL nor NTSC").arg(from),
+                   "date detector: connecting");
+  out.source = *system;
+  if (refuseSameSystem && out.source == target)
+    return Failure(std::move(out), QStringLiteral("%1: the video is %2 already").arg(from, SystemName(target)),
+                   "standard conversion");
+
+  OutputPin* pictures = AddDecoder(graph, cdm.SceneDetect->Output(), threads);
+  if (!pictures) {
+    out.failure = NoDecoder(from);
+    return out;
+  }
+  if (graph.ConnectDirect(pictures, picture->Input()) != S_OK)
+    return Failure(std::move(out), QStringLiteral("%1: the decoded pictures are refused by %2").arg(from, pictureName),
+                   "connecting the pictures");
+  OutputPin* last = picture->Output();
+  if (RateOf(out.source) != RateOf(target)) {
+    out.rate = std::make_shared<FrameRateConverter>();
+    const auto [inNum, inDen] = RateOf(out.source);
+    const auto [outNum, outDen] = RateOf(target);
+    out.rate->SetRates(inNum, inDen, outNum, outDen);
+    graph.AddFilter(out.rate, QStringLiteral("framerate"));
+    last = graph.ConnectDirect(last, out.rate->Input()) == S_OK ? out.rate->Output() : nullptr;
+  }
+  OutputPin* encoded = AddDvEncoder(graph, last, target, threads);
+  if (!encoded || graph.ConnectDirect(encoded, cdm.DVHeader->Input()) != S_OK ||
+      graph.ConnectDirect(cdm.DVHeader->Output(), In(*dvmuxer, 0)) != S_OK)
+    return Failure(std::move(out), QStringLiteral("%1: the pictures cannot be encoded in %2").arg(from, SystemName(target)),
+                   "DV encoder: connecting");
+
+  if (out.head.layout == DvLayout::Type2) {
+    // Each converter takes the first sound stream still free; the muxer
+    // takes up to two.
+    AviSplitter& splitter = *out.head.splitter;
+    for (AudioConverter* acm : {out.acm1.get(), out.acm2.get()}) {
+      for (int k = 0; k < splitter.PinCount(); ++k) {
+        Pin* pin = splitter.GetPin(k);
+        if (pin->Direction() != PinDirection::Output || pin->IsConnected() ||
+            graph.ConnectDirect(static_cast<OutputPin*>(pin), acm->Input()) != S_OK)
+          continue;
+        graph.ConnectDirect(acm->Output(), FreeDvInput(*dvmuxer));
+        break;
+      }
+    }
+    // The muxed frames taken apart again: DV video and the sound as PCM.
+    auto dvsplitter = std::make_shared<DvSplitter>();
+    graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter2"));
+    if (graph.ConnectDirect(DvOutput(*dvmuxer), dvsplitter->Input()) != S_OK)
+      return Failure(std::move(out), QStringLiteral("%1: the new frames cannot be split").arg(to), "DV splitter: connecting");
+    for (int k = 1; k < dvsplitter->PinCount(); ++k) graph.ConnectDirect(Out(*dvsplitter, k), FreeMuxInput(*out.avimux));
+  } else {
+    // Type 1: the sound of the frames, from the DV splitter that took out
+    // the video, into the muxer's sound inputs.
+    Filter& dvsplitter = *video->Owner();
+    for (int k = 0; k < dvsplitter.PinCount(); ++k) {
+      Pin* pin = dvsplitter.GetPin(k);
+      if (pin->Direction() == PinDirection::Output && !pin->IsConnected())
+        graph.ConnectDirect(static_cast<OutputPin*>(pin), FreeDvInput(*dvmuxer));
+    }
+    graph.ConnectDirect(DvOutput(*dvmuxer), FreeMuxInput(*out.avimux));
+  }
+  if (!In(*out.avimux, 1)->IsConnected() ||
+      graph.ConnectDirect(Out(*out.avimux, 0), out.destination->Input()) != S_OK)
+    return Failure(std::move(out), QStringLiteral("%1: the new frames cannot be written").arg(to), "AVI mux: connecting");
+  return out;
+}
+
+// The settings that follow a successful build, and the job; the reason
+// when the graph could not be built or the source is cut short.
+PipelineJob Prepare(CommandCatalogue& c, const ReencodeGraph& built, const TaviFichier& file, const QString& dest) {
+  StageFailure failure = built.failure;
+  if (!failure) failure = CutShort(built.head, file.FullName);
+  if (failure) throw CommandFailure(failure.Report());
+  TCdm& cdm = c.Cdm;
+  // Datecode and timecode go with every picture, whatever the direction.
+  cdm.DVHeader->CopyHeads = true;
+  cdm.DVHeader->SourcePackSystem = true;
+  if (const std::optional<int> rate = AudioRateFromText(file.AudioText)) {
+    cdm.SetAudioRate(*built.acm1, *rate);
+    cdm.SetAudioRate(*built.acm2, *rate);
+  }
+  PipelineJob job;
+  job.graph = cdm.Graph();
+  job.outputs = {dest};
+  return job;
+}
+
+TGraphCmd::TBuildGraphEvent StandardJob(CommandCatalogue& c, DvSystem target) {
+  return [&c, target](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
+    PipelineJob job = Prepare(c, BuildStandardGraph(c.Cdm, f->FullName, dest, target), *f, dest);
+    // The time difference last confirmed goes into the NTSC copy's dates.
+    if (target == DvSystem::System525_60) c.Cdm.DVHeader->SetDateShift(c.Settings.ConfirmedTimeShift);
+    return job;
+  };
+}
+
+}  // namespace
+
+ReencodeGraph BuildStandardGraph(TCdm& cdm, const QString& from, const QString& to, DvSystem target, int threads) {
+  return BuildReencodeGraph(cdm, from, to, target, cdm.Deinter, QStringLiteral("dv_Deinter"), true, threads);
+}
+
+ReencodeGraph BuildOverlayGraph(TCdm& cdm, const QString& from, const QString& to, int standard, int threads) {
+  const DvSystem target = standard == 0 ? DvSystem::System625_50 : DvSystem::System525_60;
+  return BuildReencodeGraph(cdm, from, to, target, cdm.Superposer, QStringLiteral("dv_Superposer"), false, threads);
+}
+
+void AddStandardCommands(CommandCatalogue& c) {
+  c.Get<TGraphCmd>(QStringLiteral("ConvertirNTSC")).OnBuildGraph = StandardJob(c, DvSystem::System525_60);
+  c.Get<TGraphCmd>(QStringLiteral("ConvertirPal")).OnBuildGraph = StandardJob(c, DvSystem::System625_50);
+  c.Get<TGraphCmd>(QStringLiteral("Incruster")).OnBuildGraph =
+      [&c](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
+    PipelineJob job = Prepare(c, BuildOverlayGraph(c.Cdm, f->FullName, dest, f->Standard), *f, dest);
+    // The lines are expanded for the file being burnt.
+    const filters::TInlayFileFacts facts = InlayFactsOf(*f);
+    filters::ApplyBurnInInlay(*c.Cdm.Superposer, c.Settings.Inlay, f->DisplayShift, &facts);
+    return job;
+  };
+}
+
+}  // namespace tavrin::commands
