@@ -4,6 +4,7 @@
 #include "commands/AudioGraph.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandParams.h"
+#include "commands/HeaderConversions.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
 #include "commands/ViewGraphs.h"
@@ -204,7 +205,7 @@ void AddConversions(CommandCatalogue& c) {
   InOutputFolder(c,
                  AddGraph(c,
                           {"Convertir16x9", "Convert to 16x9", udFinal, ufAdd, "Converting %s to 16x9",
-                           "An error occured while converting s% to 16x9"},
+                           "An error occured while converting %s to 16x9"},
                           EnabledWhen([](const TaviFichier& f) { return f.IsDv && !f.Wide; })),
                  "_16x9.avi");
   InOutputFolder(c,
@@ -240,6 +241,7 @@ void AddPipelineCommands(CommandCatalogue& c) {
   AddSceneFiles(c);
   AddAudio(c);
   AddConversions(c);
+  AddHeaderConversions(c);
 }
 
 }  // namespace tavrin::commands
