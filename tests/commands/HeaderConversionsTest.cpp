@@ -62,7 +62,14 @@ class HeaderConversionsTest : public ::testing::Test, public CommandFixture {
       if (list.Record(i) == file) list.SetSelected(i, true);
     ASSERT_TRUE(RunCommand(*catalogue.Find(QLatin1String(command)), params));
   }
-  void ExpectSameSound(const QString& a, const QString& b) { EXPECT_EQ(DecodedMd5(a, "a:0"), DecodedMd5(b, "a:0")); }
+  // Every sound stream of `a`, in order.
+  void ExpectSameSound(const QString& a, const QString& b) {
+    const qsizetype streams = Probe(a, {"-select_streams", "a", "-show_entries", "stream=index"}).split('\n').size();
+    for (qsizetype n = 0; n < streams; ++n) {
+      const QByteArray stream = "a:" + QByteArray::number(n);
+      EXPECT_EQ(DecodedMd5(a, stream.constData()), DecodedMd5(b, stream.constData())) << "sound " << n;
+    }
+  }
   void ExpectSamePictures(const QString& a, const QString& b) { EXPECT_EQ(DecodedMd5(a, "v:0"), DecodedMd5(b, "v:0")); }
   CommandCatalogue catalogue;
 };
@@ -75,7 +82,8 @@ TEST_F(HeaderConversionsTest, TimeShiftMovesTheDatecodesAndNothingElse) {
     QStringList options;
   } clips[] = {{"t1pal.avi", {"--type", "1", "--frames", "12"}},
                {"t2ntsc44.avi", {"--system", "ntsc", "--audio", "44k", "--frames", "12"}},
-               {"t2pal32.avi", {"--audio", "32k", "--frames", "12", "--start", "2004-12-31 23:30:00"}}};
+               {"t2pal32.avi", {"--audio", "32k", "--frames", "12", "--start", "2004-12-31 23:30:00"}},
+               {"t2two.avi", {"--audio", "32k12", "--frames", "12"}}};
   const struct {
     const char* param;
     const char* suffix;
