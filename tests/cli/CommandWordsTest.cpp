@@ -75,6 +75,14 @@ TEST_F(CommandWords, AnswersToTheOverwriteQuestion) {
   }
 }
 
+// A command its settings keep from running fails the run and says why.
+TEST_F(CommandWords, ACommandTheSettingsForbidFails) {
+  const QString video = Copy("type1_pal.avi", "v.avi");
+  const ProcessResult r = Cli({video, "/f3"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains("/f3: cannot run with the current settings")) << r.err.constData();
+}
+
 // Bad words and values stop the run before anything is written.
 TEST_F(CommandWords, UsageErrorsBeforeAnythingRuns) {
   const QString video = Copy("type1_pal.avi", "v.avi");
