@@ -4,6 +4,7 @@
 #include "commands/AudioGraph.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandParams.h"
+#include "commands/CutGraphs.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
 #include "commands/ViewGraphs.h"
@@ -240,6 +241,7 @@ void AddPipelineCommands(CommandCatalogue& c) {
   AddSceneFiles(c);
   AddAudio(c);
   AddConversions(c);
+  AddCutterAndSubtitleHandlers(c);
 }
 
 }  // namespace tavrin::commands
