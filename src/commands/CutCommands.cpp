@@ -30,9 +30,13 @@ PipelineJob JobOf(const TCdm& cdm, QStringList outputs) {
 }
 
 std::optional<PipelineJob> CutOneScene(TCdm& cdm, TGraphCmd& cutter, const TSceneClass& scene, const QString& video,
-                                       const QString& dest) {
+                                       const QString& dest, int pass) {
   const WriterGraph built = BuildCutGraph(cdm.ResetGraph(), video, dest);
-  if (!built) throw CommandFailure(built.failure.Report());
+  if (!built) {
+    // What stops one scene stops them all: the file is refused once.
+    cutter.NbPasses = pass;
+    throw CommandFailure(built.failure.Report());
+  }
   const SceneSpan span = RestrictToFrames(*cdm.Graph()->Seeking(), scene.FirstFrame, scene.EndFrame);
   if (span.failure) throw CommandFailure(span.failure.Report());
   cutter.Debut = span.start;
@@ -54,13 +58,14 @@ void HookCutter(CommandCatalogue& c) {
     }
     struct FreeAfterLast {
       CutterScenes& kept;
-      bool last;
+      const std::int32_t& passes;
+      int pass;
       ~FreeAfterLast() {
-        if (last) kept = {};
+        if (pass >= passes) kept = {};
       }
-    } freeAfterLast{*kept, pass >= cutter.NbPasses};
+    } freeAfterLast{*kept, cutter.NbPasses, pass};
     if (pass > int(kept->scenes.size())) return std::nullopt;  // no scene: nothing is built
-    return CutOneScene(c.Cdm, cutter, *kept->scenes[std::size_t(pass - 1)].Scene, f->FullName, dest);
+    return CutOneScene(c.Cdm, cutter, *kept->scenes[std::size_t(pass - 1)].Scene, f->FullName, dest, pass);
   };
 }
 
