@@ -4,6 +4,7 @@
 #include "commands/AudioGraph.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandParams.h"
+#include "commands/CutGraphs.h"
 #include "commands/HeaderConversions.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
@@ -242,6 +243,7 @@ void AddPipelineCommands(CommandCatalogue& c) {
   AddAudio(c);
   AddConversions(c);
   AddHeaderConversions(c);
+  AddCutterAndSubtitleHandlers(c);
 }
 
 }  // namespace tavrin::commands
