@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandParams.h"
+#include "commands/HeaderConversions.h"
 #include "commands/RecompressGraph.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
@@ -199,7 +200,7 @@ void AddConversions(CommandCatalogue& c) {
   InOutputFolder(c,
                  AddGraph(c,
                           {"Convertir16x9", "Convert to 16x9", udFinal, ufAdd, "Converting %s to 16x9",
-                           "An error occured while converting s% to 16x9"},
+                           "An error occured while converting %s to 16x9"},
                           EnabledWhen([](const TaviFichier& f) { return f.IsDv && !f.Wide; })),
                  "_16x9.avi");
   InOutputFolder(c,
@@ -235,6 +236,7 @@ void AddPipelineCommands(CommandCatalogue& c) {
   AddSceneFiles(c);
   AddAudio(c);
   AddConversions(c);
+  AddHeaderConversions(c);
   AddRecompressAndAudioHandlers(c);
 }
 
