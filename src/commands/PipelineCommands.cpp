@@ -1,11 +1,11 @@
 // The commands whose work is a pipeline: conversions, scene files and
 // subtitles made while the video streams, the scene cutter, the sound.
 #include "base/Paths.h"
-#include "commands/AudioGraph.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandParams.h"
 #include "commands/CutGraphs.h"
 #include "commands/HeaderConversions.h"
+#include "commands/RecompressGraph.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
 #include "commands/ViewGraphs.h"
@@ -152,11 +152,6 @@ void AddAudio(CommandCatalogue& c) {
                                 enabled = f.AudioText != QLatin1String("N/A");
                               });
   InOutputFolder(c, audio, ".wav");
-  audio.OnBuildGraph = [&c](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
-    TCdm& cdm = c.Cdm;
-    const DvSourceHead head = BuildAudioGraph(cdm.ResetGraph(), f->FullName, dest, cdm.WaveDest);
-    return JobOf(cdm, head.failure, {dest});
-  };
 }
 
 // The conversions whose pipelines are built with the conversion module:
@@ -244,6 +239,7 @@ void AddPipelineCommands(CommandCatalogue& c) {
   AddConversions(c);
   AddHeaderConversions(c);
   AddCutterAndSubtitleHandlers(c);
+  AddRecompressAndAudioHandlers(c);
 }
 
 }  // namespace tavrin::commands
