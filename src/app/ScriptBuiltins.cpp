@@ -1,6 +1,7 @@
 #include "app/ScriptBuiltins.h"
 
 #include "base/Paths.h"
+#include "base/Trash.h"
 #include "script/Engine.h"
 #include "script/ScriptError.h"
 
@@ -90,7 +91,7 @@ const Routine kRoutines[] = {
        // Read-only files need no clearing here: moving a name to the trash
        // depends on its folder's permissions only.
        const QString path = a[0].ToString();
-       return Value(!path.isEmpty() && QFile::exists(path) && QFile::moveToTrash(path));
+       return Value(!path.isEmpty() && QFile::exists(path) && !MoveToTrash(path));
      }},
     {"procedure renamefile(oldfile,newname:widestring);",
      [](ScriptServices&, std::span<Value> a) {

@@ -151,10 +151,15 @@ int RunCommand(const Word& word, CommandCatalogue& catalogue, TCommandEngine& en
   catalogue.Settings = CommandSettingsOf(Headless().MainList(), catalogue.Settings);
   if (command.Name == QLatin1String("Renommer")) catalogue.RenameCounter = 1;
   SelectOpened(files.List(), host);
+  if (!command.CommandCondition(engine)) {
+    // A program that is not set, a page in another language: the settings
+    // keep the command from running at all.
+    PrintErr(QStringLiteral("%1: cannot run with the current settings").arg(word.argument));
+    return kExitFailed;
+  }
   if (!engine.Execute(command, word.params)) {
-    PrintErr(QStringLiteral("%1: nothing to run it on (no listed file, or its condition does not hold)")
-                 .arg(word.argument));
-    return command.Nombre == fnNone ? kExitFailed : kExitDone;
+    PrintErr(QStringLiteral("%1: nothing to run it on: no file is listed").arg(word.argument));
+    return kExitDone;
   }
   engine.WaitIdle();
   const CommandOutcome& outcome = engine.Outcome();

@@ -2,17 +2,12 @@
 // What the file commands ask of the desktop: the trash, the file manager,
 // other programs, web pages and mail, and a file's date.
 #include "base/DateTime.h"
+#include "base/Trash.h"
 
 #include <QString>
 #include <optional>
 
 namespace tavrin::commands {
-
-// Moves `path` into the user's trash, from where the file manager can put it
-// back. Nothing on success, else a user text naming the path and the
-// system's reason. A file the trash refuses stays where it is: it is never
-// deleted instead.
-std::optional<QString> MoveToTrash(const QString& path);
 
 // Asks the file manager to show `path` selected in its folder; when no file
 // manager answers, the folder is opened as a document. Whether something

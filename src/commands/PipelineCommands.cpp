@@ -1,9 +1,11 @@
 // The commands whose work is a pipeline: conversions, scene files and
 // subtitles made while the video streams, the scene cutter, the sound.
 #include "base/Paths.h"
-#include "commands/AudioGraph.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandParams.h"
+#include "commands/CutGraphs.h"
+#include "commands/HeaderConversions.h"
+#include "commands/RecompressGraph.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/SceneFileGraphs.h"
 #include "commands/StandardGraphs.h"
@@ -151,11 +153,6 @@ void AddAudio(CommandCatalogue& c) {
                                 enabled = f.AudioText != QLatin1String("N/A");
                               });
   InOutputFolder(c, audio, ".wav");
-  audio.OnBuildGraph = [&c](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
-    TCdm& cdm = c.Cdm;
-    const DvSourceHead head = BuildAudioGraph(cdm.ResetGraph(), f->FullName, dest, cdm.WaveDest);
-    return JobOf(cdm, head.failure, {dest});
-  };
 }
 
 // The conversions whose pipelines are built with the conversion module:
@@ -205,7 +202,7 @@ void AddConversions(CommandCatalogue& c) {
   InOutputFolder(c,
                  AddGraph(c,
                           {"Convertir16x9", "Convert to 16x9", udFinal, ufAdd, "Converting %s to 16x9",
-                           "An error occured while converting s% to 16x9"},
+                           "An error occured while converting %s to 16x9"},
                           EnabledWhen([](const TaviFichier& f) { return f.IsDv && !f.Wide; })),
                  "_16x9.avi");
   InOutputFolder(c,
@@ -241,6 +238,9 @@ void AddPipelineCommands(CommandCatalogue& c) {
   AddSceneFiles(c);
   AddAudio(c);
   AddConversions(c);
+  AddHeaderConversions(c);
+  AddCutterAndSubtitleHandlers(c);
+  AddRecompressAndAudioHandlers(c);
   AddStandardCommands(c);
 }
 

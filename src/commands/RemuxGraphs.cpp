@@ -135,6 +135,35 @@ WriterGraph BuildHeaderGraph(Graph& graph, const QString& from, const QString& t
   return Finish(graph, out, to);
 }
 
+WriterGraph BuildFixType2Graph(Graph& graph, const QString& from, const QString& to) {
+  WriterGraph out = StartWriterGraph(graph, from, to);
+  if (out.failure) return out;
+  AviSplitter& splitter = *out.head.splitter;
+  auto dvsplitter = std::make_shared<DvSplitter>();
+  graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter"));
+  const MediaType video = MediaType::Major(MEDIATYPE_Video), sound = MediaType::Major(MEDIATYPE_Audio),
+                  interleaved = MediaType::Major(MEDIATYPE_Interleaved);
+  bool dvVideo = false;
+  const int streams = std::min(splitter.PinCount() - 1, 2);
+  for (int k = 0; k < streams; ++k) {
+    OutputPin* stream = Out(splitter, k);
+    if (graph.ConnectDirect(stream, FreeInput(*out.avimux), &video) == S_OK) {
+      dvVideo = dvVideo || stream == out.head.frames;
+    } else if (graph.ConnectDirect(stream, FreeInput(*out.avimux), &sound) == S_OK) {
+    } else if (!In(*dvsplitter, 0)->IsConnected() &&
+               graph.ConnectDirect(stream, In(*dvsplitter, 0), &interleaved) == S_OK) {
+      dvVideo = graph.ConnectDirect(Out(*dvsplitter, 1), FreeInput(*out.avimux)) == S_OK || dvVideo;
+    }
+  }
+  // Without its DV video the copy would not be the video it stands for.
+  if (!dvVideo) {
+    out.failure = {QStringLiteral("%1: no DV video among its first two streams").arg(from),
+                   QStringLiteral("DV splitter: connecting")};
+    return out;
+  }
+  return Finish(graph, out, to);
+}
+
 StageFailure CutShort(const DvSourceHead& head, const QString& file) {
   const AviReader& reader = head.splitter->Reader();
   if (reader.DeclaredSize() <= reader.FileSize()) return {};

@@ -42,6 +42,12 @@ WriterGraph BuildType2Graph(media::Graph& graph, const QString& from, const QStr
 WriterGraph BuildHeaderGraph(media::Graph& graph, const QString& from, const QString& to,
                              const std::shared_ptr<filters::Tdv_DVheader>& rewriter);
 
+// A type 2 file whose DV video stream is declared interleaved ("iavs")
+// rewritten into `to` as a proper type 2: the first two streams in order,
+// each taken as video, else as sound, else as interleaved DV whose DV video
+// the DV splitter ("dvsplitter") hands on; further streams are left out.
+WriterGraph BuildFixType2Graph(media::Graph& graph, const QString& from, const QString& to);
+
 // Why `file`, read by `head`, must not be converted: it ends before the end
 // its RIFF header declares (a copy cut short). Empty when it is whole.
 media::StageFailure CutShort(const DvSourceHead& head, const QString& file);

@@ -9,6 +9,8 @@
 #include "stages/AviSplitter.h"
 #include "stages/NullRenderer.h"
 
+#include <optional>
+
 namespace tavrin::commands {
 
 using namespace tavrin::media;
@@ -43,13 +45,29 @@ DvSourceHead BuildContentSceneGraph(Graph& graph, const QString& file,
 }
 
 void WriteContentScenes(filters::TSceneDetectContenu& detector, std::shared_ptr<TwriteScene> writer) {
-  auto previousCut = std::make_shared<std::int32_t>(0);
-  detector.OnCut = [writer, previousCut](std::int32_t frame) {
-    if (frame <= *previousCut) return;
-    writer->AddScene(TSceneClass(std::uint32_t(*previousCut), std::uint32_t(frame), SceneContext{}));
-    *previousCut = frame;
+  // The detector's last call, at stop, names the last frame seen rather
+  // than a cut: the scene it closes must take that frame too. Which call is
+  // the last is known only at the end, so each cut is written when the next
+  // one comes.
+  struct Cuts {
+    std::int32_t previous = 0;  // where the scene being found starts
+    std::optional<std::int32_t> pending;
   };
-  detector.OnContentEnd = [writer] { writer->Close(); };
+  auto cuts = std::make_shared<Cuts>();
+  const auto addScene = [writer, cuts](std::int64_t end) {
+    if (end <= cuts->previous) return;
+    writer->AddScene(TSceneClass(std::uint32_t(cuts->previous), std::uint32_t(end), SceneContext{}));
+    cuts->previous = std::int32_t(end);
+  };
+  detector.OnCut = [cuts, addScene](std::int32_t frame) {
+    if (cuts->pending) addScene(*cuts->pending);
+    cuts->pending = frame;
+  };
+  detector.OnContentEnd = [writer, cuts, addScene] {
+    if (cuts->pending) addScene(std::int64_t(*cuts->pending) + 1);
+    cuts->pending.reset();
+    writer->Close();
+  };
 }
 
 }  // namespace tavrin::commands

@@ -1,66 +1,14 @@
 #include "files/ExportTarget.h"
 
 #include "base/Paths.h"
+#include "base/Trash.h"
 #include "files/ExportMode.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <optional>
-#include <unistd.h>
 
 namespace tavrin {
-namespace {
-
-QString HomeTrash() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).absoluteFilePath(QStringLiteral("Trash"));
-}
-
-// Qt (6.4) cannot set up the home trash while the data folder is missing (a
-// new user's), and then moves the file into "files" of the current folder
-// and says it succeeded. Making the folder first, as the desktop's own trash
-// does, keeps the file out of there.
-std::optional<QString> MakeHomeTrash() {
-  const QString trash = HomeTrash();
-  if (QFileInfo(trash).isDir()) return std::nullopt;
-  if (!QDir().mkpath(trash)) return QStringLiteral("the trash folder %1 cannot be made").arg(trash);
-  QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return std::nullopt;
-}
-
-// Whether a name the trash gave lies in one of the trashes the desktop
-// looks in: the home trash, or a partition's ".Trash-UID" or ".Trash/UID".
-bool InATrash(const QString& trashed) {
-  const QDir files = QFileInfo(trashed).absoluteDir();
-  if (files.dirName() != u"files") return false;
-  const QString root = QFileInfo(files.absolutePath()).absolutePath();
-  if (root == HomeTrash() || QFileInfo(root).canonicalFilePath() == QFileInfo(HomeTrash()).canonicalFilePath())
-    return true;
-  const QString uid = QString::number(::getuid());
-  const QFileInfo rootInfo(root);
-  if (rootInfo.fileName() == QStringLiteral(".Trash-") + uid) return true;
-  return rootInfo.fileName() == uid && QFileInfo(rootInfo.absolutePath()).fileName() == u".Trash";
-}
-
-// Moves `path` to the trash; the reason when it stays where it was.
-std::optional<QString> MoveToTrash(const QString& path, QString& trashed) {
-  if (const auto error = MakeHomeTrash()) return error;
-  QFile file(path);
-  if (!file.moveToTrash()) return file.errorString();
-  trashed = file.fileName();
-  if (InATrash(trashed)) return std::nullopt;
-  // Somewhere no desktop would show it: back where it was.
-  const QFileInfo moved(trashed);
-  QFile::rename(trashed, path);
-  QFile::remove(QFileInfo(moved.absolutePath()).absolutePath() + QStringLiteral("/info/") + moved.fileName() +
-                QStringLiteral(".trashinfo"));
-  trashed.clear();
-  return QStringLiteral("no trash could take it");
-}
-
-}  // namespace
-
 QString ProposedExportName(ListExportKind kind, QDate today) {
   const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
   if (kind == ListExportKind::Csv) return QStringLiteral("CSV-Export from Tavrin ") + date + QStringLiteral(".csv");
@@ -107,7 +55,7 @@ ExportTarget SettleExportTarget(const QString& chosen, const ReplaceQuestion& as
   const ReplaceAnswer answer = ask ? ask(QString::fromLatin1(kReplaceExportQuestion), chosen) : ReplaceAnswer::Cancel;
   switch (answer) {
     case ReplaceAnswer::Yes:
-      if (const auto error = MoveToTrash(chosen, target.trashed)) {
+      if (const auto error = MoveToTrash(chosen, &target.trashed)) {
         target.outcome = ExportTarget::Outcome::Failed;
         target.error = QStringLiteral("%1: cannot be moved to the trash (%2); nothing was exported").arg(chosen, *error);
         return target;

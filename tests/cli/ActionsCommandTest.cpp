@@ -177,7 +177,7 @@ TEST_F(ActionsCommand, SwitchWordsRunAfterEverythingElse) {
   // there is nothing to do, and it says so.
   const ProcessResult command = Run({"/1"});
   EXPECT_EQ(command.exitCode, 0);
-  EXPECT_TRUE(command.err.contains("/1: nothing to run it on")) << command.err.toStdString();
+  EXPECT_TRUE(command.err.contains("/1: nothing to run it on: no file is listed")) << command.err.toStdString();
 
   // After the list: the words run last, so the listing shows the defaults.
   const ProcessResult listed = Run({"/vu=2", "--list-actions"});

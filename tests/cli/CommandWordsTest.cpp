@@ -75,6 +75,14 @@ TEST_F(CommandWords, AnswersToTheOverwriteQuestion) {
   }
 }
 
+// A command its settings keep from running fails the run and says why.
+TEST_F(CommandWords, ACommandTheSettingsForbidFails) {
+  const QString video = Copy("type1_pal.avi", "v.avi");
+  const ProcessResult r = Cli({video, "/f3"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains("/f3: cannot run with the current settings")) << r.err.constData();
+}
+
 // Bad words and values stop the run before anything is written.
 TEST_F(CommandWords, UsageErrorsBeforeAnythingRuns) {
   const QString video = Copy("type1_pal.avi", "v.avi");
@@ -122,6 +130,35 @@ TEST_F(CommandWords, ProgressBarOnATerminal) {
   EXPECT_EQ(r.exitCode, 0) << r.out.constData();
   EXPECT_TRUE(QRegularExpression(R"(\[[# ]{40}\] +\d+%)").match(QString::fromUtf8(r.out)).hasMatch())
       << r.out.constData();
+}
+
+// The renames at the command line: a template numbered from 1 for each
+// file, the datecode in a pattern whose ":" cannot stand in a name, and the
+// shortening back; the scene file travels with its video.
+TEST_F(CommandWords, RenamesByTemplateDatecodeAndShortening) {
+  QStringList videos;
+  for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
+    videos << dir.filePath(QLatin1String(name));
+    ASSERT_EQ(RunProgram(DvgenPath(), {"--frames", "3", "--start", "2010-05-01 14:05:09", videos.last()}).exitCode, 0);
+  }
+  WriteBytes(dir.filePath("b.scn"), "");
+  const ProcessResult renamed = Cli(QStringList{"--yes", "--set", "TemplateRenommer=ClipDV%N"} + videos + QStringList{"/r"});
+  EXPECT_EQ(renamed.exitCode, 0) << renamed.err.constData();
+  for (const char* name : {"ClipDV001.avi", "ClipDV002.avi", "ClipDV002.scn", "ClipDV003.avi"})
+    EXPECT_TRUE(QFile::exists(dir.filePath(QLatin1String(name)))) << name;
+
+  const QString clip = dir.filePath("ClipDV001.avi");
+  const ProcessResult dated = Cli({"--yes", "--set", "FormatAjouterDatecode=hh:nn", clip, "/d"});
+  EXPECT_EQ(dated.exitCode, 0) << dated.err.constData();
+  EXPECT_TRUE(QFile::exists(dir.filePath("ClipDV001_14.05.avi")));
+  const ProcessResult shortened = Cli({"--yes", dir.filePath("ClipDV001_14.05.avi"), "/sh"});
+  EXPECT_EQ(shortened.exitCode, 0) << shortened.err.constData();
+  EXPECT_TRUE(QFile::exists(clip));
+  // Without an answer, nothing is renamed.
+  const ProcessResult unanswered = Cli({clip, "/d"});
+  EXPECT_EQ(unanswered.exitCode, 1);
+  EXPECT_TRUE(unanswered.err.contains("Do you want to rename ClipDV001.avi to ")) << unanswered.err.constData();
+  EXPECT_TRUE(QFile::exists(clip));
 }
 
 // Ctrl-C aborts the conversion and every later word; what was written is

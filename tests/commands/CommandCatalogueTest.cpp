@@ -214,5 +214,29 @@ TEST_F(CommandCatalogueTest, HeaderEditsRefuseValuesTheyCannotWrite) {
   EXPECT_EQ(static_cast<TaviFichier*>(list.Record(0))->Codec, "CDVC");
 }
 
+// A file that vanishes while its question is asked is reported by the work
+// that needed it, and the run goes on; nothing crashes, nothing is made up.
+TEST_F(CommandCatalogueTest, AFileThatVanishesAfterItsQuestionIsReported) {
+  qputenv("XDG_DATA_HOME", Path("xdg").toUtf8());
+  const struct {
+    const char* command;
+    QStringList params;
+  } cases[] = {{"SupprimerFichier", {}}, {"ModifierCodec", {"CDVC"}}, {"FrequenceVideo", {"25"}},
+               {"AjouterDatecode", {}}, {"DateFichier", {}}};
+  for (const auto& c : cases) {
+    const TaviFichier* clip = Add(QStringLiteral("gone.avi"));
+    list.SelectAll(false);
+    list.SetSelected(list.IndexOf(clip), true);
+    host.errors.clear();
+    host.answers = {Answer::Yes};
+    host.onAsk = [this] { QFile::remove(Path("gone.avi")); };
+    ASSERT_TRUE(RunCommand(*catalogue.Find(QLatin1String(c.command)), c.params)) << c.command;
+    EXPECT_EQ(host.errors.size(), 1) << c.command << ": " << host.errors.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(Path("gone.avi"))) << c.command << " made a file up";
+    list.Clear();
+  }
+  qunsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
 }  // namespace tavrin::commands

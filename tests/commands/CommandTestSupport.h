@@ -22,11 +22,13 @@ struct RecordingHost : CommandHost {
   QStringList messages;
   QStringList errors;
   std::function<void()> onProgress;  // runs at the first progress report
+  std::function<void()> onAsk;       // runs at the next question, before it is answered
   QStringList opened;                // urls, programs and folders asked for
 
   Answer Ask(const QString& question, bool all) override {
     questions += question;
     withAll.push_back(all);
+    if (onAsk) std::exchange(onAsk, nullptr)();
     if (answers.empty()) return Answer::Cancel;
     const Answer a = answers.front();
     answers.pop_front();

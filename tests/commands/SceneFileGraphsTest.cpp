@@ -56,21 +56,31 @@ TEST_F(SceneFileGraphsTest, DateScenesEndWhereTheRecordingDateJumps) {
   }
 }
 
-// Each cut ends a scene; the last scene ends at the last frame the stamper
-// saw, which the detector reports at stop.
-TEST_F(SceneFileGraphsTest, ContentScenesEndAtEachCut) {
-  for (const char* type : {"1", "2"}) {
-    const QString video = Clip(type[0] == '1' ? "cuts1.avi" : "cuts2.avi",
-                               {"--type", type, "--frames", "40", "--cut", "12", "--cut", "27"});
-    const std::unique_ptr<Graph> g = NewGraph();
-    auto detector = std::make_shared<filters::TSceneDetectContenu>();
-    const DvSourceHead head =
-        BuildContentSceneGraph(*g, video, detector, std::make_shared<filters::TDV_MediaStamper>());
-    ASSERT_TRUE(head) << head.failure.text.toStdString();
-    auto writer = std::make_shared<TwriteScene>(video);
-    WriteContentScenes(*detector, writer);
-    EXPECT_FALSE(RunToEnd(*g));
-    EXPECT_EQ(ScenesOfFile(video), (std::vector<Span>{{0, 12}, {12, 27}, {27, 39}})) << "type " << type;
+// Each cut ends a scene; the last scene ends after the last frame, as the
+// date scenes do, also when a cut falls on the last frame itself (the
+// stamper's last frame, which the detector reports at stop, is not a cut).
+TEST_F(SceneFileGraphsTest, ContentScenesEndAtEachCutAndTheLastAfterTheLastFrame) {
+  struct Case {
+    QStringList cuts;
+    std::vector<Span> scenes;
+  };
+  const Case cases[] = {{{"--cut", "12", "--cut", "27"}, {{0, 12}, {12, 27}, {27, 40}}},
+                        {{"--cut", "39"}, {{0, 39}, {39, 40}}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const char* type : {"1", "2"}) {
+      const QString video = Clip(QStringLiteral("cuts%1.avi").arg(++n).toLatin1().constData(),
+                                 QStringList{"--type", type, "--frames", "40"} + c.cuts);
+      const std::unique_ptr<Graph> g = NewGraph();
+      auto detector = std::make_shared<filters::TSceneDetectContenu>();
+      const DvSourceHead head =
+          BuildContentSceneGraph(*g, video, detector, std::make_shared<filters::TDV_MediaStamper>());
+      ASSERT_TRUE(head) << head.failure.text.toStdString();
+      auto writer = std::make_shared<TwriteScene>(video);
+      WriteContentScenes(*detector, writer);
+      EXPECT_FALSE(RunToEnd(*g));
+      EXPECT_EQ(ScenesOfFile(video), c.scenes) << "type " << type << " " << c.cuts.join(' ').toStdString();
+    }
   }
 }
 
