@@ -17,6 +17,7 @@
 #include "stages/DvSplitter.h"
 #include "stages/FileWriter.h"
 #include "stages/FrameRateConverter.h"
+#include "stages/InfinitePinTee.h"
 
 namespace tavrin::commands {
 
@@ -116,24 +117,34 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
 
   if (out.head.layout == DvLayout::Type2) {
     // Each converter takes the first sound stream still free; the muxer
-    // takes up to two.
+    // takes up to two. A tee hands each sound to the file as well: the DV
+    // splitter below cannot tell from the muxer's stream what sound its
+    // frames carry, so it gives none.
     AviSplitter& splitter = *out.head.splitter;
+    std::vector<OutputPin*> sounds;
     for (AudioConverter* acm : {out.acm1.get(), out.acm2.get()}) {
       for (int k = 0; k < splitter.PinCount(); ++k) {
         Pin* pin = splitter.GetPin(k);
         if (pin->Direction() != PinDirection::Output || pin->IsConnected() ||
             graph.ConnectDirect(static_cast<OutputPin*>(pin), acm->Input()) != S_OK)
           continue;
-        graph.ConnectDirect(acm->Output(), FreeDvInput(*dvmuxer));
+        auto tee = std::make_shared<InfinitePinTee>();
+        graph.AddFilter(tee, acm == out.acm1.get() ? QStringLiteral("infinite") : QStringLiteral("infinite2"));
+        if (graph.ConnectDirect(acm->Output(), tee->Input()) == S_OK &&
+            graph.ConnectDirect(tee->Output(0), FreeDvInput(*dvmuxer)) == S_OK)
+          sounds.push_back(tee->Output(1));
         break;
       }
     }
-    // The muxed frames taken apart again: DV video and the sound as PCM.
+    // The muxed frames taken apart again: the DV video is the file's first
+    // stream, the sound streams follow.
     auto dvsplitter = std::make_shared<DvSplitter>();
     graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter2"));
-    if (graph.ConnectDirect(DvOutput(*dvmuxer), dvsplitter->Input()) != S_OK)
-      return Failure(std::move(out), QStringLiteral("%1: the new frames cannot be split").arg(to), "DV splitter: connecting");
-    for (int k = 1; k < dvsplitter->PinCount(); ++k) graph.ConnectDirect(Out(*dvsplitter, k), FreeMuxInput(*out.avimux));
+    if (graph.ConnectDirect(DvOutput(*dvmuxer), dvsplitter->Input()) != S_OK || dvsplitter->PinCount() < 2 ||
+        graph.ConnectDirect(Out(*dvsplitter, 1), FreeMuxInput(*out.avimux)) != S_OK)
+      return Failure(std::move(out), QStringLiteral("%1: the new frames cannot be split").arg(to),
+                     "DV splitter: connecting");
+    for (OutputPin* sound : sounds) graph.ConnectDirect(sound, FreeMuxInput(*out.avimux));
   } else {
     // Type 1: the sound of the frames, from the DV splitter that took out
     // the video, into the muxer's sound inputs.
