@@ -165,5 +165,24 @@ TEST(StandardCommands, AFolderThatRefusesWritingNamesTheOutputAndTheReason) {
   }
 }
 
+// Without FFmpeg's libraries nothing can be decoded: the message names the
+// one missing, and nothing is written.
+TEST(StandardCommands, WithoutFfmpegTheMissingLibraryIsNamed) {
+  OpenFolder f;
+  const QString video = f.Copy("type1_pal.avi");
+  QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+  if (!asan.isEmpty()) asan += u':';
+  const QStringList hidden{QStringLiteral("LD_PRELOAD=") + QStringLiteral(TAVRIN_HIDE_FFMPEG),
+                           QStringLiteral("ASAN_OPTIONS=") + asan + QStringLiteral("verify_asan_link_order=0"),
+                           "HOME=" + f.dir.path(), "XDG_CONFIG_HOME=" + f.Path("config")};
+  for (const char* word : {"/n", "/i"}) {
+    const ProcessResult r = RunProgram(CliPath(), {video, QLatin1String(word)}, hidden);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(video.toUtf8() + ": no DV video that can be decoded (lib")) << r.err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(f.Path("type1_pal_ntsc.avi")));
+  EXPECT_FALSE(QFileInfo::exists(f.Path("type1_pal_in.avi")));
+}
+
 }  // namespace
 }  // namespace tavrin
