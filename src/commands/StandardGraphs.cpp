@@ -48,7 +48,7 @@ ReencodeGraph Failure(ReencodeGraph out, const QString& text, const char* detail
   return out;
 }
 
-// The chain of the header above with `picture` ("dv_Deinter" or
+// The chain StandardGraphs.h describes, with `picture` ("dv_Deinter" or
 // "dv_Superposer") as the picture stage.
 ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& to, DvSystem target,
                                  const std::shared_ptr<Filter>& picture, const QString& pictureName,
