@@ -1,5 +1,6 @@
 #include "commands/ConversionModule.h"
 
+#include "commands/CommandCatalogue.h"
 #include "commands/PipelineRun.h"
 #include "filters/TDV_MediaStamper.h"
 #include "filters/TSceneDetectContenu.h"
@@ -53,6 +54,22 @@ bool TCdm::SetAudioRate(media::AudioConverter& converter, int rate) {
   if (type.format.size() < avi::WaveFormatEx::kSize) type.format.resize(avi::WaveFormatEx::kSize);
   wave->Write(std::span<std::uint8_t, avi::WaveFormatEx::kSize>(type.format.data(), avi::WaveFormatEx::kSize));
   return media::Succeeded(converter.SetFormat(type));
+}
+
+void TCdm::SetAudioRates(const QString& audioText) {
+  const std::optional<int> rate = AudioRateFromText(audioText);
+  if (!rate || !graph_) return;
+  for (const char* name : {"acm1", "acm2"})
+    if (auto* acm = dynamic_cast<media::AudioConverter*>(graph_->FindFilterByName(QString::fromLatin1(name))))
+      SetAudioRate(*acm, *rate);
+}
+
+PipelineJob BuiltJob(const TCdm& cdm, const media::StageFailure& failure, QStringList outputs) {
+  if (failure) throw CommandFailure(failure.Report());
+  PipelineJob job;
+  job.graph = cdm.Graph();
+  job.outputs = std::move(outputs);
+  return job;
 }
 
 bool TCdm::WriteMediaProperty(media::AviMux& mux, const QString& name, const QString& text) {

@@ -4,7 +4,10 @@
 // pipeline commands. Every builder starts with ResetGraph and adds the own
 // filters it needs under their fixed names; the command handler completes
 // their settings after the build.
+#include "commands/CommandKinds.h"
+
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace tavrin::filters {
@@ -21,6 +24,7 @@ namespace tavrin::media {
 class AudioConverter;
 class AviMux;
 class Graph;
+struct StageFailure;
 }  // namespace tavrin::media
 
 namespace tavrin::commands {
@@ -44,6 +48,9 @@ class TCdm {
   // bits and format of its input. False when the converter is not in the
   // current pipeline or its input is not a WAVE format.
   bool SetAudioRate(media::AudioConverter& converter, int rate);
+  // Both sound converters of the current pipeline ("acm1", "acm2") set to
+  // the rate the file's audio text begins with, when it is a number.
+  void SetAudioRates(const QString& audioText);
   // Gives `mux` one named text property ("INFO/IBRK"): an entry of the
   // written file's INFO list.
   bool WriteMediaProperty(media::AviMux& mux, const QString& name, const QString& text);
@@ -60,5 +67,10 @@ class TCdm {
  private:
   std::shared_ptr<media::Graph> graph_;
 };
+
+// The module's current pipeline as the engine's job, with the files it
+// writes; throws CommandFailure with the reason when `failure` says the
+// pipeline could not be built.
+PipelineJob BuiltJob(const TCdm& cdm, const media::StageFailure& failure, QStringList outputs = {});
 
 }  // namespace tavrin::commands

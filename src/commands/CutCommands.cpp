@@ -22,13 +22,6 @@ struct CutterScenes {
   SceneList scenes;
 };
 
-PipelineJob JobOf(const TCdm& cdm, QStringList outputs) {
-  PipelineJob job;
-  job.graph = cdm.Graph();
-  job.outputs = std::move(outputs);
-  return job;
-}
-
 std::optional<PipelineJob> CutOneScene(TCdm& cdm, TGraphCmd& cutter, const TSceneClass& scene, const QString& video,
                                        const QString& dest, int pass) {
   const WriterGraph built = BuildCutGraph(cdm.ResetGraph(), video, dest);
@@ -41,7 +34,7 @@ std::optional<PipelineJob> CutOneScene(TCdm& cdm, TGraphCmd& cutter, const TScen
   if (span.failure) throw CommandFailure(span.failure.Report());
   cutter.Debut = span.start;
   cutter.Duree = span.stop - span.start;
-  return JobOf(cdm, {dest});
+  return BuiltJob(cdm, {}, {dest});
 }
 
 void HookCutter(CommandCatalogue& c) {
@@ -86,7 +79,7 @@ void HookSubtitles(CommandCatalogue& c) {
       throw CommandFailure(e.Text());
     }
     WriteSubtitles(*cdm.SceneDetect, writer, cdm.Graph());
-    return JobOf(cdm, {writer->Path()});
+    return BuiltJob(cdm, {}, {writer->Path()});
   };
 }
 

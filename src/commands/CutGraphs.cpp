@@ -1,5 +1,6 @@
 #include "commands/CutGraphs.h"
 
+#include "commands/PinOrder.h"
 #include "media/Graph.h"
 #include "stages/AudioConverter.h"
 #include "stages/AviMux.h"
@@ -16,12 +17,6 @@ using namespace tavrin::media;
 
 namespace {
 
-InputPin* In(Filter& f, int pin) { return static_cast<InputPin*>(f.GetPin(pin)); }
-OutputPin* Out(Filter& f, int pin) { return static_cast<OutputPin*>(f.GetPin(pin)); }
-// The AVI mux adds a free input after each connection, always as its last
-// pin; the DV muxer adds its free input just before its output.
-InputPin* FreeMuxInput(Filter& avimux) { return In(avimux, avimux.PinCount() - 1); }
-InputPin* FreeDvMuxerInput(Filter& dvmuxer) { return In(dvmuxer, dvmuxer.PinCount() - 2); }
 
 bool IsSound(OutputPin* pin) {
   MediaType type;

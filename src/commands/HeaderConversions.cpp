@@ -34,21 +34,7 @@ using SettingsOfParams = std::function<RewriterSettings(const Params&)>;
 PipelineJob JobOrFailure(const TCdm& cdm, const WriterGraph& built, const QString& source, const QString& dest) {
   media::StageFailure failure = built.failure;
   if (!failure) failure = CutShort(built.head, source);
-  if (failure) throw CommandFailure(failure.Report());
-  PipelineJob job;
-  job.graph = cdm.Graph();
-  job.outputs = {dest};
-  return job;
-}
-
-// The sound converters take the rate the file's sound already has, so that
-// the sound passes as it is.
-void KeepAudioRate(TCdm& cdm, const TaviFichier& file) {
-  const std::optional<int> rate = AudioRateFromText(file.AudioText);
-  if (!rate) return;
-  for (const char* name : {"acm1", "acm2"})
-    if (auto* acm = dynamic_cast<media::AudioConverter*>(cdm.Graph()->FindFilterByName(QString::fromLatin1(name))))
-      cdm.SetAudioRate(*acm, *rate);
+  return BuiltJob(cdm, failure, {dest});
 }
 
 // The handler of a header rewrite: the file keeps its layout, pictures and
@@ -66,7 +52,8 @@ TGraphCmd::TBuildGraphEvent HeaderRewrite(CommandCatalogue& c, SettingsOfParams 
     // would overwrite every frame's metadata with stale bytes.
     cdm.DVHeader->CopyHeads = false;
     settings(*cdm.DVHeader);
-    KeepAudioRate(cdm, *f);
+    // The sound converters keep the rate the file's sound already has.
+    cdm.SetAudioRates(f->AudioText);
     if (afterBuild) afterBuild(c, built);
     return job;
   };

@@ -70,15 +70,6 @@ void BesideVideo(TGraphCmd& command, const char* extension) {
   };
 }
 
-// The module's graph as built, or the reason it could not be built.
-PipelineJob JobOf(const TCdm& cdm, const media::StageFailure& failure, QStringList outputs = {}) {
-  if (failure) throw CommandFailure(failure.Report());
-  PipelineJob job;
-  job.graph = cdm.Graph();
-  job.outputs = std::move(outputs);
-  return job;
-}
-
 // The remux into the other layout; a source cut short is refused before
 // anything is written.
 TGraphCmd::TBuildGraphEvent RemuxJob(TCdm& cdm, WriterGraph (*build)(media::Graph&, const QString&, const QString&)) {
@@ -86,7 +77,7 @@ TGraphCmd::TBuildGraphEvent RemuxJob(TCdm& cdm, WriterGraph (*build)(media::Grap
     const WriterGraph built = build(cdm.ResetGraph(), f->FullName, dest);
     media::StageFailure failure = built.failure;
     if (!failure) failure = CutShort(built.head, f->FullName);
-    return JobOf(cdm, failure, {dest});
+    return BuiltJob(cdm, failure, {dest});
   };
 }
 
@@ -119,7 +110,7 @@ void AddSceneFiles(CommandCatalogue& c) {
   byDate.OnBuildGraph = [&c](TaviFichier* f, const QString&, const Params&, int) -> std::optional<PipelineJob> {
     TCdm& cdm = c.Cdm;
     const DvSourceHead head = BuildDateSceneGraph(cdm.ResetGraph(), f->FullName, cdm.SceneDetect);
-    PipelineJob job = JobOf(cdm, head.failure);
+    PipelineJob job = BuiltJob(cdm, head.failure);
     // The scene file is complete after every scene: a stopped run keeps the
     // scenes found so far.
     WriteDateScenes(*cdm.SceneDetect, std::make_shared<TwriteScene>(f->FullName));
@@ -138,7 +129,7 @@ void AddSceneFiles(CommandCatalogue& c) {
     TCdm& cdm = c.Cdm;
     const DvSourceHead head =
         BuildContentSceneGraph(cdm.ResetGraph(), f->FullName, cdm.SceneDetectContenu, cdm.MediaStamper);
-    PipelineJob job = JobOf(cdm, head.failure);
+    PipelineJob job = BuiltJob(cdm, head.failure);
     WriteContentScenes(*cdm.SceneDetectContenu, std::make_shared<TwriteScene>(f->FullName));
     return job;
   };

@@ -4,6 +4,7 @@
 #include "commands/CodecGraphs.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/ConversionModule.h"
+#include "commands/PinOrder.h"
 #include "commands/RemuxGraphs.h"
 #include "files/AviFichier.h"
 #include "filters/Tdv_DVheader.h"
@@ -56,21 +57,6 @@ OutputPin* AddSound(TCdm& cdm, Graph& graph, OutputPin* sound, const std::shared
   graph.RemoveFilter(converter.get());
   graph.RemoveFilter(format.get());
   return nullptr;
-}
-
-// The number the record's audio text begins with ("48000Hz 16 bits..."),
-// when it is one.
-std::optional<int> AudioTextRate(const TaviFichier& f) {
-  bool ok = false;
-  const int rate = f.AudioText.left(5).trimmed().toInt(&ok);
-  return ok && rate > 0 ? std::optional<int>(rate) : std::nullopt;
-}
-
-PipelineJob Job(const TCdm& cdm, const QString& output) {
-  PipelineJob job;
-  job.graph = cdm.Graph();
-  job.outputs = {output};
-  return job;
 }
 
 }  // namespace
@@ -145,7 +131,7 @@ RecompressGraph BuildRecompressGraph(TCdm& cdm, const QString& from, const QStri
     if (!converted) break;
     auto tee = std::make_shared<InfinitePinTee>();
     graph.AddFilter(tee, QStringLiteral("infinite"));
-    auto* into = static_cast<InputPin*>(dvmuxer->GetPin(dvmuxer->PinCount() - 2));
+    auto* into = FreeDvMuxerInput(*dvmuxer);
     if (graph.ConnectDirect(converted, tee->Input()) != S_OK || graph.ConnectDirect(tee->Output(0), into) != S_OK) {
       built.failure = {QStringLiteral("%1: the sound cannot be put into the DV frames").arg(from),
                        QStringLiteral("DV muxer: connecting")};
@@ -165,7 +151,7 @@ RecompressGraph BuildRecompressGraph(TCdm& cdm, const QString& from, const QStri
   graph.AddFilter(built.destination, QStringLiteral("destination"));
   built.destination->SetFileName(to);
   built.destination->SetMode(AM_FILE_OVERWRITE);
-  auto* muxed = static_cast<OutputPin*>(dvmuxer->GetPin(dvmuxer->PinCount() - 1));
+  auto* muxed = DvMuxerOutput(*dvmuxer);
   bool written = graph.ConnectDirect(muxed, static_cast<InputPin*>(dvsplitter->GetPin(0))) == S_OK &&
                  dvsplitter->PinCount() > 1 &&
                  graph.ConnectDirect(static_cast<OutputPin*>(dvsplitter->GetPin(1)), built.avimux->Input(0)) == S_OK;
@@ -187,7 +173,7 @@ void AddRecompressAndAudioHandlers(CommandCatalogue& c) {
     if (!failure) failure = CutShort(built.head, f->FullName);
     if (!failure) failure = built.failure;
     if (failure) throw CommandFailure(failure.Report());
-    return Job(c.Cdm, dest);
+    return BuiltJob(c.Cdm, {}, {dest});
   };
 
   c.Get<TGraphCmd>(QStringLiteral("ExtraireAudio")).OnBuildGraph =
@@ -196,11 +182,10 @@ void AddRecompressAndAudioHandlers(CommandCatalogue& c) {
     const DvSourceHead head = BuildAudioGraph(cdm.ResetGraph(), f->FullName, dest, cdm.WaveDest);
     StageFailure failure = head.splitter ? CutShort(head, f->FullName) : StageFailure{};
     if (!failure) failure = head.failure;
-    if (failure) throw CommandFailure(failure.Report());
+    PipelineJob job = BuiltJob(cdm, failure, {dest});
     // The converter keeps the sound's own rate, as the record reads it.
-    if (auto* acm1 = dynamic_cast<AudioConverter*>(cdm.Graph()->FindFilterByName(u"acm1")))
-      if (const std::optional<int> rate = AudioTextRate(*f)) cdm.SetAudioRate(*acm1, *rate);
-    return Job(cdm, dest);
+    cdm.SetAudioRates(f->AudioText);
+    return job;
   };
 }
 

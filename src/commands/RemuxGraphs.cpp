@@ -1,5 +1,6 @@
 #include "commands/RemuxGraphs.h"
 
+#include "commands/PinOrder.h"
 #include "commands/PipelineRun.h"
 #include "filters/Tdv_DVheader.h"
 #include "media/Graph.h"
@@ -18,10 +19,6 @@ using namespace tavrin::media;
 
 namespace {
 
-InputPin* In(Filter& f, int pin) { return static_cast<InputPin*>(f.GetPin(pin)); }
-OutputPin* Out(Filter& f, int pin) { return static_cast<OutputPin*>(f.GetPin(pin)); }
-// The AVI mux adds a free input after each connection, always as its last pin.
-InputPin* FreeInput(Filter& f) { return In(f, f.PinCount() - 1); }
 
 // Source, splitter and destination: the frame of every writing graph. The
 // head's layout is that of the source's first DV stream, if any.
@@ -81,7 +78,7 @@ WriterGraph BuildType1Graph(Graph& graph, const QString& from, const QString& to
     }
     ++slot;
   }
-  graph.ConnectDirect(Out(*dvmuxer, dvmuxer->PinCount() - 1), In(*out.avimux, 1));
+  graph.ConnectDirect(DvMuxerOutput(*dvmuxer), In(*out.avimux, 1));
   return Finish(graph, out, to);
 }
 
@@ -100,10 +97,10 @@ WriterGraph BuildType2Graph(Graph& graph, const QString& from, const QString& to
     OutputPin* sound = Out(*dvsplitter, k);
     AudioConverter* acm = slot == 1 ? acm1.get() : slot == 2 ? acm2.get() : nullptr;
     if (acm && graph.ConnectDirect(sound, acm->Input()) == S_OK) {
-      graph.ConnectDirect(acm->Output(), FreeInput(*out.avimux));
+      graph.ConnectDirect(acm->Output(), FreeMuxInput(*out.avimux));
       ++slot;
     } else {
-      graph.ConnectDirect(sound, FreeInput(*out.avimux));
+      graph.ConnectDirect(sound, FreeMuxInput(*out.avimux));
     }
   }
   return Finish(graph, out, to);
@@ -128,7 +125,7 @@ WriterGraph BuildHeaderGraph(Graph& graph, const QString& from, const QString& t
     graph.AddFilter(acm, QString::fromLatin1(name));
     for (int k = 1; k < outputs; ++k) {
       if (Out(splitter, k)->IsConnected() || graph.ConnectDirect(Out(splitter, k), acm->Input()) != S_OK) continue;
-      graph.ConnectDirect(acm->Output(), FreeInput(*out.avimux));
+      graph.ConnectDirect(acm->Output(), FreeMuxInput(*out.avimux));
       break;
     }
   }
@@ -147,12 +144,12 @@ WriterGraph BuildFixType2Graph(Graph& graph, const QString& from, const QString&
   const int streams = std::min(splitter.PinCount() - 1, 2);
   for (int k = 0; k < streams; ++k) {
     OutputPin* stream = Out(splitter, k);
-    if (graph.ConnectDirect(stream, FreeInput(*out.avimux), &video) == S_OK) {
+    if (graph.ConnectDirect(stream, FreeMuxInput(*out.avimux), &video) == S_OK) {
       dvVideo = dvVideo || stream == out.head.frames;
-    } else if (graph.ConnectDirect(stream, FreeInput(*out.avimux), &sound) == S_OK) {
+    } else if (graph.ConnectDirect(stream, FreeMuxInput(*out.avimux), &sound) == S_OK) {
     } else if (!In(*dvsplitter, 0)->IsConnected() &&
                graph.ConnectDirect(stream, In(*dvsplitter, 0), &interleaved) == S_OK) {
-      dvVideo = graph.ConnectDirect(Out(*dvsplitter, 1), FreeInput(*out.avimux)) == S_OK || dvVideo;
+      dvVideo = graph.ConnectDirect(Out(*dvsplitter, 1), FreeMuxInput(*out.avimux)) == S_OK || dvVideo;
     }
   }
   // Without its DV video the copy would not be the video it stands for.

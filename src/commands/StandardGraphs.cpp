@@ -2,6 +2,7 @@
 
 #include "commands/CodecGraphs.h"
 #include "commands/CommandCatalogue.h"
+#include "commands/PinOrder.h"
 #include "files/AviFichier.h"
 #include "files/VideoSceneContext.h"
 #include "filters/BurnInInlay.h"
@@ -24,14 +25,6 @@ namespace tavrin::commands {
 using namespace tavrin::media;
 
 namespace {
-
-InputPin* In(Filter& f, int pin) { return static_cast<InputPin*>(f.GetPin(pin)); }
-OutputPin* Out(Filter& f, int pin) { return static_cast<OutputPin*>(f.GetPin(pin)); }
-// The AVI mux adds a free input after each connection, always as its last pin.
-InputPin* FreeMuxInput(Filter& avimux) { return In(avimux, avimux.PinCount() - 1); }
-// The DV muxer keeps its output last and its next free input before it.
-InputPin* FreeDvInput(Filter& dvmuxer) { return In(dvmuxer, dvmuxer.PinCount() - 2); }
-OutputPin* DvOutput(Filter& dvmuxer) { return Out(dvmuxer, dvmuxer.PinCount() - 1); }
 
 QString SystemName(DvSystem system) {
   return system == DvSystem::System525_60 ? QStringLiteral("NTSC") : QStringLiteral("PAL");
@@ -131,7 +124,7 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
         auto tee = std::make_shared<InfinitePinTee>();
         graph.AddFilter(tee, acm == out.acm1.get() ? QStringLiteral("infinite") : QStringLiteral("infinite2"));
         if (graph.ConnectDirect(acm->Output(), tee->Input()) == S_OK &&
-            graph.ConnectDirect(tee->Output(0), FreeDvInput(*dvmuxer)) == S_OK)
+            graph.ConnectDirect(tee->Output(0), FreeDvMuxerInput(*dvmuxer)) == S_OK)
           sounds.push_back(tee->Output(1));
         break;
       }
@@ -140,7 +133,7 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
     // stream, the sound streams follow.
     auto dvsplitter = std::make_shared<DvSplitter>();
     graph.AddFilter(dvsplitter, QStringLiteral("dvsplitter2"));
-    if (graph.ConnectDirect(DvOutput(*dvmuxer), dvsplitter->Input()) != S_OK || dvsplitter->PinCount() < 2 ||
+    if (graph.ConnectDirect(DvMuxerOutput(*dvmuxer), dvsplitter->Input()) != S_OK || dvsplitter->PinCount() < 2 ||
         graph.ConnectDirect(Out(*dvsplitter, 1), FreeMuxInput(*out.avimux)) != S_OK)
       return Failure(std::move(out), QStringLiteral("%1: the new frames cannot be split").arg(to),
                      "DV splitter: connecting");
@@ -152,9 +145,9 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
     for (int k = 0; k < dvsplitter.PinCount(); ++k) {
       Pin* pin = dvsplitter.GetPin(k);
       if (pin->Direction() == PinDirection::Output && !pin->IsConnected())
-        graph.ConnectDirect(static_cast<OutputPin*>(pin), FreeDvInput(*dvmuxer));
+        graph.ConnectDirect(static_cast<OutputPin*>(pin), FreeDvMuxerInput(*dvmuxer));
     }
-    graph.ConnectDirect(DvOutput(*dvmuxer), FreeMuxInput(*out.avimux));
+    graph.ConnectDirect(DvMuxerOutput(*dvmuxer), FreeMuxInput(*out.avimux));
   }
   if (!In(*out.avimux, 1)->IsConnected() ||
       graph.ConnectDirect(Out(*out.avimux, 0), out.destination->Input()) != S_OK)
@@ -167,26 +160,20 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
 PipelineJob Prepare(CommandCatalogue& c, const ReencodeGraph& built, const TaviFichier& file, const QString& dest) {
   StageFailure failure = built.failure;
   if (!failure) failure = CutShort(built.head, file.FullName);
-  if (failure) throw CommandFailure(failure.Report());
   TCdm& cdm = c.Cdm;
+  PipelineJob job = BuiltJob(cdm, failure, {dest});
   // Datecode and timecode go with every picture, whatever the direction.
   cdm.DVHeader->CopyHeads = true;
   cdm.DVHeader->SourcePackSystem = true;
-  if (const std::optional<int> rate = AudioRateFromText(file.AudioText)) {
-    cdm.SetAudioRate(*built.acm1, *rate);
-    cdm.SetAudioRate(*built.acm2, *rate);
-  }
-  PipelineJob job;
-  job.graph = cdm.Graph();
-  job.outputs = {dest};
+  cdm.SetAudioRates(file.AudioText);
   return job;
 }
 
 TGraphCmd::TBuildGraphEvent StandardJob(CommandCatalogue& c, DvSystem target) {
   return [&c, target](TaviFichier* f, const QString& dest, const Params&, int) -> std::optional<PipelineJob> {
     PipelineJob job = Prepare(c, BuildStandardGraph(c.Cdm, f->FullName, dest, target), *f, dest);
-    // The time difference last confirmed goes into the NTSC copy's dates.
-    if (target == DvSystem::System525_60) c.Cdm.DVHeader->SetDateShift(c.Settings.ConfirmedTimeShift);
+    // The time difference last confirmed goes into the copy's dates.
+    c.Cdm.DVHeader->SetDateShift(c.Settings.ConfirmedTimeShift);
     return job;
   };
 }
