@@ -2,6 +2,16 @@
 
 namespace tavrin::media {
 
+HRESULT RequestBuffers(SampleAllocator& allocator, AllocatorProperties* request, std::int32_t size) {
+  request->buffers = std::max(request->buffers, 1);
+  request->align = std::max(request->align, 1);
+  request->bufferSize = std::max(request->bufferSize, size);
+  AllocatorProperties actual;
+  const HRESULT hr = allocator.SetProperties(*request, &actual);
+  if (Failed(hr)) return hr;
+  return actual.bufferSize < request->bufferSize || actual.buffers < request->buffers ? E_FAIL : S_OK;
+}
+
 TransformFilter::TransformFilter(const QString& inputName, const QString& outputName) {
   AddInputPin(inputName);
   AddOutputPin(outputName);

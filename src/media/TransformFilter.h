@@ -21,6 +21,10 @@
 
 namespace tavrin::media {
 
+// What most stages ask of the allocator of their output: at least one buffer
+// of at least `size` bytes. E_FAIL when the allocator gives less.
+HRESULT RequestBuffers(SampleAllocator& allocator, AllocatorProperties* request, std::int32_t size);
+
 class TransformFilter : public Filter {
  public:
   explicit TransformFilter(const QString& inputName = QStringLiteral("XForm In"),

@@ -51,13 +51,7 @@ HRESULT AudioDecoderFilter::GetMediaType(int position, MediaType* type) {
 HRESULT AudioDecoderFilter::DecideBufferSize(SampleAllocator& allocator, AllocatorProperties* request) {
   // A quarter of a second, well above the largest frame of any sound codec.
   const avi::WaveFormatEx w = *OutputType().WaveFormat();
-  request->buffers = std::max(request->buffers, 1);
-  request->align = std::max(request->align, 1);
-  request->bufferSize = std::max(request->bufferSize, std::int32_t(std::max<std::uint32_t>(w.avgBytesPerSec / 4, 65536)));
-  AllocatorProperties actual;
-  const HRESULT hr = allocator.SetProperties(*request, &actual);
-  if (Failed(hr)) return hr;
-  return actual.bufferSize < request->bufferSize || actual.buffers < request->buffers ? E_FAIL : S_OK;
+  return RequestBuffers(allocator, request, std::int32_t(std::max<std::uint32_t>(w.avgBytesPerSec / 4, 65536)));
 }
 
 HRESULT AudioDecoderFilter::StartStreaming() {

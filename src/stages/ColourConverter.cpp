@@ -32,13 +32,7 @@ HRESULT ColourConverter::GetMediaType(int position, MediaType* type) {
 }
 
 HRESULT ColourConverter::DecideBufferSize(SampleAllocator& allocator, AllocatorProperties* request) {
-  request->buffers = std::max(request->buffers, 1);
-  request->align = std::max(request->align, 1);
-  request->bufferSize = std::max(request->bufferSize, PictureFormatOf(Output()->ConnectionType())->bytes);
-  AllocatorProperties actual;
-  const HRESULT hr = allocator.SetProperties(*request, &actual);
-  if (Failed(hr)) return hr;
-  return actual.bufferSize < request->bufferSize || actual.buffers < request->buffers ? E_FAIL : S_OK;
+  return RequestBuffers(allocator, request, PictureFormatOf(Output()->ConnectionType())->bytes);
 }
 
 HRESULT ColourConverter::Transform(MediaSample& in, MediaSample& out) {

@@ -36,13 +36,7 @@ HRESULT DvEncoderFilter::GetMediaType(int position, MediaType* type) {
 }
 
 HRESULT DvEncoderFilter::DecideBufferSize(SampleAllocator& allocator, AllocatorProperties* request) {
-  request->buffers = std::max(request->buffers, 1);
-  request->align = std::max(request->align, 1);
-  request->bufferSize = std::max(request->bufferSize, std::int32_t(DvSystemFacts(system_).frameSize));
-  AllocatorProperties actual;
-  const HRESULT hr = allocator.SetProperties(*request, &actual);
-  if (Failed(hr)) return hr;
-  return actual.bufferSize < request->bufferSize || actual.buffers < request->buffers ? E_FAIL : S_OK;
+  return RequestBuffers(allocator, request, std::int32_t(DvSystemFacts(system_).frameSize));
 }
 
 HRESULT DvEncoderFilter::StartStreaming() { return encoder_.Open(system_, threads_) == 0 ? S_OK : E_FAIL; }

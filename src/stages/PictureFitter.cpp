@@ -81,13 +81,7 @@ HRESULT PictureFitter::GetMediaType(int position, MediaType* type) {
 }
 
 HRESULT PictureFitter::DecideBufferSize(SampleAllocator& allocator, AllocatorProperties* request) {
-  request->buffers = std::max(request->buffers, 1);
-  request->align = std::max(request->align, 1);
-  request->bufferSize = std::max(request->bufferSize, std::int32_t(OutputType().sampleSize));
-  AllocatorProperties actual;
-  const HRESULT hr = allocator.SetProperties(*request, &actual);
-  if (Failed(hr)) return hr;
-  return actual.bufferSize < request->bufferSize || actual.buffers < request->buffers ? E_FAIL : S_OK;
+  return RequestBuffers(allocator, request, std::int32_t(OutputType().sampleSize));
 }
 
 HRESULT PictureFitter::StartStreaming() {
