@@ -144,10 +144,6 @@ void SelectOpened(TAbstractFichierListBox& list, const ConsoleHost& host) {
 int RunCommand(const Word& word, CommandCatalogue& catalogue, TCommandEngine& engine, OpenedFiles& files,
                const ConsoleHost& host) {
   tAbstractCmd& command = *word.command;
-  if (const auto* graph = dynamic_cast<const TGraphCmd*>(&command); graph && !graph->OnBuildGraph) {
-    PrintErr(QStringLiteral("%1: this conversion cannot run in this version").arg(word.argument));
-    return kExitFailed;
-  }
   catalogue.Settings = CommandSettingsOf(Headless().MainList(), catalogue.Settings);
   if (command.Name == QLatin1String("Renommer")) catalogue.RenameCounter = 1;
   SelectOpened(files.List(), host);
