@@ -45,8 +45,12 @@ media::Graph& TCdm::ResetGraph() {
 
 bool TCdm::SetAudioRate(media::AudioConverter& converter, int rate) {
   if (!graph_ || !graph_->Contains(&converter) || rate <= 0) return false;
+  // The channels and bits the next stage agreed to when it is connected (the
+  // DV muxer takes stereo from a mono source), else those of the input.
   media::MediaType type;
-  if (media::Failed(converter.Input()->ConnectionMediaType(&type))) return false;
+  media::Pin& agreed = converter.Output()->IsConnected() ? static_cast<media::Pin&>(*converter.Output())
+                                                         : static_cast<media::Pin&>(*converter.Input());
+  if (media::Failed(agreed.ConnectionMediaType(&type))) return false;
   std::optional<avi::WaveFormatEx> wave = type.WaveFormat();
   if (!wave) return false;
   wave->samplesPerSec = std::uint32_t(rate);

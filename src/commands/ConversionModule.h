@@ -45,8 +45,9 @@ class TCdm {
   const std::shared_ptr<media::Graph>& Graph() const { return graph_; }
 
   // Forces the sample rate of `converter`'s output, keeping the channels,
-  // bits and format of its input. False when the converter is not in the
-  // current pipeline or its input is not a WAVE format.
+  // bits and format its output was connected with (of its input while it is
+  // not connected). False when the converter is not in the current pipeline
+  // or the format is not a WAVE format.
   bool SetAudioRate(media::AudioConverter& converter, int rate);
   // Both sound converters of the current pipeline ("acm1", "acm2") set to
   // the rate the file's audio text begins with, when it is a number.

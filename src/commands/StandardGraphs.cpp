@@ -121,6 +121,12 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
         if (pin->Direction() != PinDirection::Output || pin->IsConnected() ||
             graph.ConnectDirect(static_cast<OutputPin*>(pin), acm->Input()) != S_OK)
           continue;
+        // DV frames carry 16-bit stereo: a mono or 8-bit sound is converted
+        // here, since the tee would hand the muxer the converter's first
+        // offer, the source's own format, which the muxer refuses.
+        if (const std::optional<avi::WaveFormatEx> in = acm->Input()->ConnectionType().WaveFormat();
+            in && (in->channels != 2 || in->bitsPerSample != 16))
+          acm->SetFormat(PcmAudioType(in->samplesPerSec, 2, 16));
         auto tee = std::make_shared<InfinitePinTee>();
         graph.AddFilter(tee, acm == out.acm1.get() ? QStringLiteral("infinite") : QStringLiteral("infinite2"));
         if (graph.ConnectDirect(acm->Output(), tee->Input()) == S_OK &&

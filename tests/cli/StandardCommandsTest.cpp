@@ -138,6 +138,25 @@ void ExpectFailure(const OpenFolder& f, QStringList command, const QString& path
   EXPECT_FALSE(QFileInfo::exists(output)) << output.toStdString();
 }
 
+// DV carries stereo: a mono sound reaches the converted file and the
+// burn-in as stereo instead of being left out.
+TEST(StandardCommands, AMonoSoundIsKeptAsStereo) {
+  const OpenFolder f;
+  const QString mono = f.Path("mono.avi");
+  ASSERT_EQ(RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-f",
+                                  "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "1", "-c:v", "dvvideo",
+                                  "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "1", "-f", "avi", mono})
+                .exitCode,
+            0);
+  const ProcessResult r = f.Cli({"--yes", mono, "/n", "/i"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  for (const char* name : {"mono_ntsc.avi", "mono_in.avi"}) {
+    const ProcessResult sound = RunProgram("ffprobe", {"-v", "error", "-select_streams", "a", "-show_entries",
+                                                       "stream=channels,sample_rate", "-of", "csv=p=0", f.Path(name)});
+    EXPECT_EQ(sound.out.trimmed(), "48000,2") << name;
+  }
+}
+
 TEST(StandardCommands, ASourceCutShortIsRefusedAndNothingIsWritten) {
   OpenFolder f;
   const QByteArray whole = ReadBytes(ClipPath("type2_pal.avi"));
