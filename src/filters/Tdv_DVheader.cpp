@@ -5,6 +5,7 @@
 #include "filters/FilterIdentity.h"
 #include "filters/Tdv_sceneDetect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -46,6 +47,16 @@ void MarkVauxSystem(std::span<std::uint8_t> sequence, bool is525) {
     if (pack[0] != kPackVauxSource) continue;
     pack[3] = std::uint8_t(is525 ? pack[3] & ~kFifty : pack[3] | kFifty);
   }
+}
+
+// A timecode copied from a frame of the other system counts the frames of
+// that system's second: 0 to 29 for 525/60, 0 to 24 for 625/50. The count is
+// taken to the new system's, so that the timecode stays valid and in order.
+void RescaleTimecodeFrames(std::span<std::uint8_t> frame, int fromRate, int toRate) {
+  std::optional<TTimecodeFields> timecode = ReadTimecode(frame);
+  if (!timecode) return;
+  timecode->Frames = std::uint8_t(std::min(int(timecode->Frames) * toRate / fromRate, toRate - 1));
+  WriteTimecode(frame, *timecode);
 }
 
 void ShiftDatecode(std::span<std::uint8_t> frame, double days) {
@@ -108,6 +119,8 @@ HRESULT Tdv_DVheader::Transform(MediaSample& sample) {
       sequence[kSystemByteOffset] = is525 ? kSystemByte525 : kSystemByte625;
       if (SourcePackSystem) MarkVauxSystem({sequence, kDifSequenceSize}, is525);
     }
+    const bool source525 = (heads[0][kSystemByteOffset] & 0x80) == 0;
+    if (SourcePackSystem && source525 != is525) RescaleTimecodeFrames(frame, source525 ? 30 : 25, is525 ? 30 : 25);
   }
   if (DateShift != 0) ShiftDatecode(frame, DateShift);
   if (SetAspect) SetWideScreen(frame, AspectWide);

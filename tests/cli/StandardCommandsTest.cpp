@@ -92,14 +92,15 @@ TEST(StandardCommands, ConvertBothWaysKeepingDatecodesAndTimecodes) {
     const QStringList dates = FramesColumn(f, out, 1), sourceDates = FramesColumn(f, source, 1);
     ASSERT_EQ(dates.size(), c.frames);
     EXPECT_EQ(dates.count(sourceDates.front()), c.frames) << dates.join(',').toStdString();
-    // The timecodes run as the source's, some repeated or left out.
+    // The timecodes run as the source's, in order, their frames counted in
+    // the new system's second (0 to 24 for PAL, 0 to 29 for NTSC).
     const QStringList codes = FramesColumn(f, out, 2), sourceCodes = FramesColumn(f, source, 2);
-    qsizetype at = 0;
-    for (const QString& code : codes) {
-      while (at < sourceCodes.size() && sourceCodes[at] != code) ++at;
-      ASSERT_LT(at, sourceCodes.size()) << code.toStdString() << " is not the source's, or out of order";
+    for (qsizetype n = 0; n < codes.size(); ++n) {
+      ASSERT_LT(codes[n].section(':', 3).toInt(), c.frames) << codes[n].toStdString();
+      if (n > 0) EXPECT_LE(codes[n - 1], codes[n]) << "out of order";
     }
-    EXPECT_EQ(codes.front(), sourceCodes.front());
+    EXPECT_EQ(codes.front().section(':', 0, 2), sourceCodes.front().section(':', 0, 2));
+    EXPECT_EQ(codes.back().section(':', 0, 2), sourceCodes.back().section(':', 0, 2));
   }
 }
 

@@ -134,7 +134,12 @@ TEST_F(StandardGraphsTest, ConversionKeepsTheDurationThePacksOfEachFrameAndTheSo
       ASSERT_EQ(DvFrameSystem(to[n]), toNtsc ? DvSystem::System525_60 : DvSystem::System625_50) << n;
       ASSERT_TRUE(ReadDatecode(shown)) << "the source has a datecode";
       EXPECT_EQ(ReadDatecode(to[n]), ReadDatecode(shown)) << "frame " << n;
-      EXPECT_EQ(ReadTimecode(to[n]), ReadTimecode(shown)) << "frame " << n;
+      // The timecode of the frame shown, its frames counted in the new
+      // system's second.
+      std::optional<TTimecodeFields> timecode = ReadTimecode(shown);
+      ASSERT_TRUE(timecode);
+      timecode->Frames = std::uint8_t(toNtsc ? timecode->Frames * 30 / 25 : timecode->Frames * 25 / 30);
+      EXPECT_EQ(ReadTimecode(to[n]), timecode) << "frame " << n;
       const std::vector<bool> fifty = VauxSourceFifty(to[n]);
       EXPECT_FALSE(fifty.empty());
       EXPECT_EQ(std::count(fifty.begin(), fifty.end(), !toNtsc), std::ptrdiff_t(fifty.size())) << "frame " << n;
