@@ -82,10 +82,9 @@ std::variant<QStringList, QString> ParamsOf(const TKtAction& action, const QStri
 
 // The command an action of the main window starts: its name without the
 // two letters of the action's kind ("ccConvertirDV1", "naCreerScnByDate").
-tAbstractCmd* CommandOf(const TKtAction& action, const CommandCatalogue& catalogue) {
-  const ActionRow* row = MainActionRow(action);
-  if (!row || row->need != ActionNeed::Command) return nullptr;
-  return catalogue.Find(action.objectName().mid(2));
+tAbstractCmd* CommandOf(const ActionRow& row, const CommandCatalogue& catalogue) {
+  if (row.need != ActionNeed::Command) return nullptr;
+  return catalogue.Find(QString::fromLatin1(row.name).mid(2));
 }
 
 // Ctrl-C reaches the user-interface thread through a pipe, where it aborts
@@ -165,6 +164,22 @@ int RunCommand(const Word& word, CommandCatalogue& catalogue, TCommandEngine& en
 
 }  // namespace
 
+QString CommandWordsHelp() {
+  const CommandCatalogue catalogue;
+  QString text = QStringLiteral("\nCommand words, run in order over the listed files:\n");
+  for (const ActionRow& row : MainActionRows()) {
+    if (!*row.switchWord || !CommandOf(row, catalogue)) continue;
+    QString word = QStringLiteral("  /") + QLatin1String(row.switchWord);
+    if (row.kind == ActionKind::Double)
+      word += QLatin1String(row.name) == QLatin1String("ccIntroduireDatecode") ? QStringLiteral("=DAYS|DATE")
+                                                                              : QStringLiteral("=NUMBER");
+    if (row.kind == ActionKind::Integer) word += QStringLiteral("=N");
+    if (row.kind == ActionKind::Widestring) word += QStringLiteral("=TEXT");
+    text += word.leftJustified(28) + u' ' + QString::fromUtf8(row.Description()) + u'\n';
+  }
+  return text;
+}
+
 int RunWords(const QStringList& arguments, const CliArgs& args) {
   if (arguments.isEmpty()) return kExitDone;
   HeadlessActions& actions = Headless();
@@ -175,7 +190,7 @@ int RunWords(const QStringList& arguments, const CliArgs& args) {
     Word word{argument};
     const auto [name, value] = SplitWord(argument);
     word.action = actions.Manager().Switch().Find(name);
-    if (word.action) word.command = CommandOf(*word.action, catalogue);
+    if (const ActionRow* row = word.action ? MainActionRow(*word.action) : nullptr) word.command = CommandOf(*row, catalogue);
     if (word.command) {
       auto params = ParamsOf(*word.action, argument, value);
       if (const QString* error = std::get_if<QString>(&params)) {

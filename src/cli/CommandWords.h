@@ -16,4 +16,7 @@ int RunWords(const QStringList& words, const CliArgs& args);
 
 inline constexpr int kExitInterrupted = 130;
 
+// The help's list of the words that start commands, with their values.
+QString CommandWordsHelp();
+
 }  // namespace tavrin::cli

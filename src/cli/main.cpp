@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const HeadlessScope headless;
   const ParseResult parsed = ParseCliArgs(app.arguments().mid(1), kOptions);
-  const QString usage = UsageText(kOptions) + BoundedSettingsText();
+  const QString usage = UsageText(kOptions) + CommandWordsHelp() + BoundedSettingsText();
   if (!parsed.error.isEmpty()) {
     PrintErr(parsed.error);
     std::fputs(qPrintable(usage), stderr);

@@ -75,6 +75,16 @@ TEST_F(CommandWords, AnswersToTheOverwriteQuestion) {
   }
 }
 
+// The help lists the words that run commands, with the values they take;
+// the abort words, which mean nothing between commands here, are left out.
+TEST_F(CommandWords, HelpListsTheCommandWords) {
+  const ProcessResult r = Cli({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* line : {"  /2 ", "  /od=DAYS|DATE ", "  /ci=N ", "  /k=TEXT ", "  /e=NUMBER "})
+    EXPECT_TRUE(r.out.contains(line)) << line;
+  EXPECT_FALSE(r.out.contains("  /brk ")) << r.out.constData();
+}
+
 // A command its settings keep from running fails the run and says why.
 TEST_F(CommandWords, ACommandTheSettingsForbidFails) {
   const QString video = Copy("type1_pal.avi", "v.avi");
