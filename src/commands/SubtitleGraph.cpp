@@ -3,6 +3,7 @@
 #include "base/IoError.h"
 #include "commands/RemuxGraphs.h"
 #include "commands/ViewGraphs.h"
+#include "filters/BurnInInlay.h"
 #include "filters/InlaySettings.h"
 #include "filters/Tdv_sceneDetect.h"
 #include "media/Graph.h"
@@ -22,15 +23,7 @@ DvSourceHead BuildSubtitleGraph(Graph& graph, const QString& file,
 
 void ApplySubtitleCaptions(filters::Tdv_sceneDetect& detector, const filters::TInlaySettings& settings,
                            double displayShift, const filters::TInlayFileFacts* file) {
-  const filters::TLineTemplates lines =
-      filters::ExpandInlayTemplates(settings.What, settings.Perso1, settings.Perso2, file);
-  filters::TCaptionSettings caption;
-  caption.Template1 = lines.Line1;
-  caption.Template2 = lines.Line2;
-  caption.DateFormat1 = settings.FormatDatecode1;
-  caption.DateFormat2 = settings.FormatDatecode2;
-  caption.DisplayShift = displayShift;
-  detector.SetCaptionSettings(caption);
+  detector.SetCaptionSettings(filters::InlayCaptionSettings(settings, displayShift, file));
   detector.SetWhenMode(filters::TWhenMode(std::min<int>(settings.WhenIncrust, int(filters::TWhenMode::EachDay))));
   detector.SetDurationSeconds(settings.DureeIncrustation);
 }

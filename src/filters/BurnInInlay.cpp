@@ -1,11 +1,12 @@
 #include "filters/BurnInInlay.h"
 
 #include "filters/Tdv_Superposer.h"
+#include "filters/Tdv_sceneDetect.h"
 
 namespace tavrin::filters {
 
-void ApplyBurnInInlay(Tdv_Superposer& overlay, const TInlaySettings& settings, double displayShift,
-                      const TInlayFileFacts* file) {
+TCaptionSettings InlayCaptionSettings(const TInlaySettings& settings, double displayShift,
+                                      const TInlayFileFacts* file) {
   const TLineTemplates lines = ExpandInlayTemplates(settings.What, settings.Perso1, settings.Perso2, file);
   TCaptionSettings caption;
   caption.Template1 = lines.Line1;
@@ -13,7 +14,12 @@ void ApplyBurnInInlay(Tdv_Superposer& overlay, const TInlaySettings& settings, d
   caption.DateFormat1 = settings.FormatDatecode1;
   caption.DateFormat2 = settings.FormatDatecode2;
   caption.DisplayShift = displayShift;
-  overlay.SetCaptionSettings(caption);
+  return caption;
+}
+
+void ApplyBurnInInlay(Tdv_Superposer& overlay, const TInlaySettings& settings, double displayShift,
+                      const TInlayFileFacts* file) {
+  overlay.SetCaptionSettings(InlayCaptionSettings(settings, displayShift, file));
   overlay.SetFont(settings.Font);
   // The anchor first: setting X turns a picture-centred alignment into an
   // anchor-centred one, and the alignment given must hold.
