@@ -288,15 +288,17 @@ void TCommandEngine::RemoveFile() {
   OnMainThread([&] { SourceFichierListbox->RemoveRecord(current_); });
 }
 
+void TCommandEngine::PutInCurrentsPlace(const QString& path) {
+  TAbstractFichierListBox& list = *SourceFichierListbox;
+  TaviFichier* fresh = AsVideo(list.Cache().Rebuild(path));
+  if (!fresh) return;
+  list.ReplaceRecord(current_, fresh);
+  current_ = fresh;
+  newRecord_ = fresh;
+}
+
 void TCommandEngine::ReloadFile() {
-  OnMainThread([&] {
-    TAbstractFichierListBox& list = *SourceFichierListbox;
-    TaviFichier* fresh = AsVideo(list.Cache().Rebuild(current_->FullName));
-    if (!fresh) return;
-    list.ReplaceRecord(current_, fresh);
-    current_ = fresh;
-    newRecord_ = fresh;
-  });
+  OnMainThread([&] { PutInCurrentsPlace(current_->FullName); });
 }
 
 void TCommandEngine::ReplaceFile(const QString& destination) {
@@ -304,12 +306,7 @@ void TCommandEngine::ReplaceFile(const QString& destination) {
     if (!QFile::exists(destination)) return;
     // The source goes to the trash, where it can still be restored.
     if (const std::optional<QString> failure = MoveToTrash(current_->FullName)) throw CommandFailure(*failure);
-    TAbstractFichierListBox& list = *SourceFichierListbox;
-    TaviFichier* fresh = AsVideo(list.Cache().Rebuild(destination));
-    if (!fresh) return;
-    list.ReplaceRecord(current_, fresh);
-    current_ = fresh;
-    newRecord_ = fresh;
+    PutInCurrentsPlace(destination);
   });
 }
 

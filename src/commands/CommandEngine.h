@@ -117,6 +117,9 @@ class TCommandEngine : public QObject {
   bool VerifyAndConfirm(int pass, Answer& answer);
   void StartFile(int pass);
   void EndFile(int pass);
+  // A record read now from `path` takes the current file's place in the
+  // list and becomes the current file.
+  void PutInCurrentsPlace(const QString& path);
 
   CommandHost& host_;
   tAbstractCmd* command_ = nullptr;

@@ -25,12 +25,10 @@ TDisplaySettings TFichierList::DisplaySettings() const {
   return display_;
 }
 
-TSRFichier* TFichierList::Get(const QString& fullName) {
+std::shared_ptr<TSRFichier> TFichierList::Build(const QString& fullName, TDisplaySettings& display) const {
   RecordClass build;
-  TDisplaySettings display;
   {
     const std::lock_guard lock(mutex_);
-    if (const auto it = records_.constFind(fullName); it != records_.constEnd()) return it->get();
     build = recordClass_;
     display = display_;
   }
@@ -41,6 +39,14 @@ TSRFichier* TFichierList::Get(const QString& fullName) {
     return nullptr;
   }
   record->ApplyDisplaySettings(display);
+  return record;
+}
+
+TSRFichier* TFichierList::Get(const QString& fullName) {
+  if (TSRFichier* known = Find(fullName)) return known;
+  TDisplaySettings display;
+  std::shared_ptr<TSRFichier> record = Build(fullName, display);
+  if (!record) return nullptr;
   const std::lock_guard lock(mutex_);
   // Another thread may have built the same name meanwhile: the first one
   // stays. The settings may have changed while this one was built.
@@ -53,19 +59,11 @@ TSRFichier* TFichierList::Get(const QString& fullName) {
 }
 
 TSRFichier* TFichierList::Rebuild(const QString& fullName) {
-  RecordClass build;
-  {
-    const std::lock_guard lock(mutex_);
-    build = recordClass_;
-  }
-  std::shared_ptr<TSRFichier> record;
-  try {
-    record = build(fullName);
-  } catch (const IoError&) {
-    return nullptr;
-  }
+  TDisplaySettings display;
+  std::shared_ptr<TSRFichier> record = Build(fullName, display);
+  if (!record) return nullptr;
   const std::lock_guard lock(mutex_);
-  record->ApplyDisplaySettings(display_);
+  if (!(display == display_)) record->ApplyDisplaySettings(display_);
   if (const auto it = records_.find(fullName); it != records_.end()) retired_.push_back(std::move(*it));
   records_.insert(fullName, record);
   return record.get();

@@ -57,6 +57,10 @@ class TFichierList {
   int Count() const;
 
  private:
+  // A record built outside the lock, so that a slow file holds up no other
+  // caller, showing `display` (the settings of the moment, handed back).
+  std::shared_ptr<TSRFichier> Build(const QString& fullName, TDisplaySettings& display) const;
+
   mutable std::mutex mutex_;
   RecordClass recordClass_;
   TDisplaySettings display_;
