@@ -7,28 +7,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace tavrin {
 namespace {
 
 using namespace test;
 
-int VideoFrames(const QString& path) {
-  const ProcessResult r = RunProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames",
-                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
-  return r.exitCode == 0 ? r.out.trimmed().toInt() : -1;
-}
-
 // A folder others may read, as the runs under another user need.
 struct OpenFolder {
   OpenFolder() {
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup);
+    LetOthersIn(dir.path());
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   // A clip of tavrin-dvgen whose recording date jumps at frames 20 and 45
@@ -52,9 +42,9 @@ TEST(CutScenesCommand, TheScenesOfTheDateScenesFileBecomeOneFileEach) {
     const ProcessResult r = RunProgram(CliPath(), {"--yes", video, "/cd", "/c"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString stem = f.Path(QStringLiteral("clip%1_scene_").arg(type));
-    EXPECT_EQ(VideoFrames(stem + "1.avi"), 20);
-    EXPECT_EQ(VideoFrames(stem + "2.avi"), 25);
-    EXPECT_EQ(VideoFrames(stem + "3.avi"), 15);
+    EXPECT_EQ(DecodedFrames(stem + "1.avi"), 20);
+    EXPECT_EQ(DecodedFrames(stem + "2.avi"), 25);
+    EXPECT_EQ(DecodedFrames(stem + "3.avi"), 15);
     EXPECT_FALSE(QFile::exists(stem + "4.avi"));
   }
 }
@@ -91,11 +81,10 @@ struct Failing {
 void ExpectFailure(const Failing& f, bool asNobody, const QString& home) {
   QStringList command{CliPath()};
   command += f.arguments;
-  if (asNobody && ::geteuid() == 0) {
-    // Permissions do not hold for root: run as nobody.
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "running as root without setpriv";
-    command = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "env", "HOME=" + home} + command;
+  if (asNobody) {
+    const std::optional<QStringList> unprivileged = AsUnprivileged(command, {"HOME=" + home});
+    if (!unprivileged) GTEST_SKIP() << "running as root without setpriv";
+    command = *unprivileged;
   }
   const ProcessResult r = RunProgram(command.first(), command.mid(1));
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();

@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace tavrin {
 namespace {
@@ -19,9 +17,7 @@ using namespace test;
 // A folder others may read and enter, as the runs under another user need.
 struct OpenFolder {
   OpenFolder() {
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup);
+    LetOthersIn(dir.path());
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   QString Generate(const QString& name, QStringList options) const {
@@ -161,13 +157,9 @@ TEST(HeaderConversionsCommand, BadInputIsReportedAndLeavesNoOutput) {
                                     QFileDevice::ExeOther);
   QStringList command{CliPath(), "--yes", "--quiet", "--set", "SameFolder=false", "--set", "DossierSave=" + locked + "/",
                       source, "/e=0.0625"};
-  if (::geteuid() == 0) {
-    // Permissions do not hold for root: run as nobody.
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "running as root without setpriv";
-    command = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "env", "HOME=" + f.dir.path()} +
-              command;
-  }
+  const std::optional<QStringList> unprivileged = AsUnprivileged(command, {"HOME=" + f.dir.path()});
+  if (!unprivileged) GTEST_SKIP() << "running as root without setpriv";
+  command = *unprivileged;
   r = RunProgram(command.first(), command.mid(1));
   EXPECT_EQ(r.exitCode, 1);
   err = QString::fromUtf8(r.err);

@@ -5,21 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace tavrin {
 namespace {
 
 using namespace test;
-
-int VideoFrames(const QString& path) {
-  const ProcessResult r = RunProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames",
-                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
-  return r.exitCode == 0 ? r.out.trimmed().toInt() : -1;
-}
 
 QByteArray Sound(const QString& path) {
   const ProcessResult r =
@@ -31,9 +23,7 @@ QByteArray Sound(const QString& path) {
 // A folder others may read, as the runs under another user need.
 struct OpenFolder {
   OpenFolder() {
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup);
+    LetOthersIn(dir.path());
   }
   QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
   QTemporaryDir dir;
@@ -47,10 +37,10 @@ TEST(RemuxCommand, RewritesEachLayoutAsTheOtherKeepingEveryFrameAndTheSound) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   r = RunProgram(CliPath(), {"--remux", "1", type1, type2});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  const int frames = VideoFrames(source);
+  const int frames = DecodedFrames(source);
   EXPECT_GT(frames, 0);
-  EXPECT_EQ(VideoFrames(type2), frames);
-  EXPECT_EQ(VideoFrames(type1), frames);
+  EXPECT_EQ(DecodedFrames(type2), frames);
+  EXPECT_EQ(DecodedFrames(type1), frames);
   const QByteArray sound = Sound(source);
   EXPECT_TRUE(Sound(type2) == sound);
   EXPECT_TRUE(Sound(type1) == sound);
@@ -98,13 +88,9 @@ TEST(RemuxCommand, AFolderThatRefusesWritingNamesTheOutputAndTheReason) {
                                     QFileDevice::ExeOther);
   const QString out = locked + QStringLiteral("/out.avi");
   QStringList command{CliPath(), "--remux", "2", out, source};
-  if (::geteuid() == 0) {
-    // Permissions do not hold for root: run as nobody.
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "running as root without setpriv";
-    command = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "env", "HOME=" + f.dir.path()} +
-              command;
-  }
+  const std::optional<QStringList> unprivileged = AsUnprivileged(command, {"HOME=" + f.dir.path()});
+  if (!unprivileged) GTEST_SKIP() << "running as root without setpriv";
+  command = *unprivileged;
   ExpectFailure({command, out, QStringLiteral("Permission denied"), out});
 }
 

@@ -7,10 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace tavrin {
 namespace {
@@ -20,9 +18,7 @@ using namespace test;
 // A folder others may read, as the runs under another user need.
 struct OpenFolder {
   OpenFolder() {
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup);
+    LetOthersIn(dir.path());
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   QString Copy(const char* clip) const {
@@ -122,13 +118,11 @@ TEST(StandardCommands, BurnInKeepsEveryFrameAndDatecode) {
 
 void ExpectFailure(const OpenFolder& f, QStringList command, const QString& path, const QString& reason,
                    const QString& output, bool asNobody) {
-  if (asNobody && ::geteuid() == 0) {
-    // Permissions do not hold for root: run as nobody.
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "running as root without setpriv";
-    command = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "env",
-                          "HOME=" + f.dir.path(), "XDG_CONFIG_HOME=" + f.Path("config")} +
-              command;
+  if (asNobody) {
+    const std::optional<QStringList> unprivileged =
+        AsUnprivileged(command, {"HOME=" + f.dir.path(), "XDG_CONFIG_HOME=" + f.Path("config")});
+    if (!unprivileged) GTEST_SKIP() << "running as root without setpriv";
+    command = *unprivileged;
   }
   const ProcessResult r = command.first() == CliPath() ? f.Cli(command.mid(1))
                                                       : RunProgram(command.first(), command.mid(1));

@@ -174,12 +174,8 @@ TEST_F(CommandEngineTest, PipelineRunsAbortAndNoPipeline) {
   EXPECT_EQ(host.FileEvents(), (QStringList{"a.avi 1", "b.avi 1", "c.avi 1"}));
   EXPECT_TRUE(engine.Outcome().abortedFile);
   EXPECT_EQ(list.Count(), 6) << "each output listed, the aborted one too";
-  for (const char* name : {"b_type1.avi", "c_type1.avi"}) {
-    const auto r = tavrin::test::RunProgram(
-        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_frames", "-of", "csv=p=0", Path(QLatin1String(name))});
-    EXPECT_EQ(r.out.trimmed(), "10") << name;
-  }
+  for (const char* name : {"b_type1.avi", "c_type1.avi"})
+    EXPECT_EQ(tavrin::test::DecodedFrames(Path(QLatin1String(name))), 10) << name;
   const auto aborted = tavrin::test::RunProgram("ffprobe", {"-v", "error", Path("a_type1.avi")});
   EXPECT_EQ(aborted.exitCode, 0) << "the aborted output is still a valid file: " << aborted.err.constData();
 

@@ -19,15 +19,10 @@
 namespace tavrin::commands {
 namespace {
 
+using tavrin::test::DecodedFrames;
 using tavrin::test::ProcessResult;
 using tavrin::test::RunProgram;
 using Span = std::pair<std::uint32_t, std::uint32_t>;
-
-int VideoFrames(const QString& path) {
-  const ProcessResult r = RunProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames",
-                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
-  return r.exitCode == 0 ? r.out.trimmed().toInt() : -1;
-}
 
 // The DV frames of a file as ffmpeg reads them, byte for byte.
 QByteArray DvFrames(const QString& path) {
@@ -50,7 +45,7 @@ QByteArray WithoutSound(QByteArray frames) {
 // byte for type 1, the sound blocks aside for type 2.
 void ExpectSameFrames(const QString& source, const QString& piece, qsizetype first, qsizetype count, bool type1) {
   const QByteArray frames = DvFrames(source);
-  const qsizetype frameSize = frames.size() / VideoFrames(source);
+  const qsizetype frameSize = frames.size() / DecodedFrames(source);
   const QByteArray span = frames.mid(first * frameSize, count * frameSize);
   const QByteArray cut = DvFrames(piece);
   EXPECT_EQ(cut.size(), span.size());
@@ -84,7 +79,7 @@ class CutScenesTest : public ::testing::Test, public test::CommandFixture {
       const QString piece = Piece(video, int(i) + 1);
       const auto [first, end] = scenes[i];
       SCOPED_TRACE(piece.toStdString());
-      EXPECT_EQ(VideoFrames(piece), int(end - first));
+      EXPECT_EQ(DecodedFrames(piece), int(end - first));
       ExpectSameFrames(video, piece, first, end - first, type1);
     }
     EXPECT_FALSE(QFile::exists(Piece(video, int(scenes.size()) + 1)));
@@ -142,7 +137,7 @@ TEST_F(CutScenesTest, AbortInTheSecondPassStopsTheFileAndTheNextRuns) {
   ASSERT_TRUE(RunCommand(Cutter()));
   EXPECT_EQ(host.FileEvents(), (QStringList{"a.avi 1", "a.avi 2", "b.avi 1", "b.avi 2", "b.avi 3"}));
   EXPECT_TRUE(engine.Outcome().abortedFile);
-  EXPECT_EQ(VideoFrames(Path("a_scene_1.avi")), 20);
+  EXPECT_EQ(DecodedFrames(Path("a_scene_1.avi")), 20);
   const ProcessResult aborted = RunProgram("ffprobe", {"-v", "error", Path("a_scene_2.avi")});
   EXPECT_EQ(aborted.exitCode, 0) << "the aborted piece is a valid file: " << aborted.err.constData();
   EXPECT_FALSE(QFile::exists(Path("a_scene_3.avi")));
@@ -172,12 +167,12 @@ TEST_F(CutScenesTest, ThePiecesAreThoseDvgrabSplitsTheTapeInto) {
 
   // The same tape as dvgrab writes it into a type 1 file.
   QString video;
-  for (int attempt = 0; attempt < 8 && VideoFrames(video) != 60; ++attempt) {
+  for (int attempt = 0; attempt < 8 && DecodedFrames(video) != 60; ++attempt) {
     QFile::remove(Path("tape_001.avi"));
     RunProgram("dvgrab", {"-I", tape, "-format", "dv1", "-size", "0", Path("tape_")});
     video = Path("tape_001.avi");
   }
-  ASSERT_EQ(VideoFrames(video), 60) << "dvgrab did not write the tape into an AVI file";
+  ASSERT_EQ(DecodedFrames(video), 60) << "dvgrab did not write the tape into an AVI file";
   AddExisting(video);
   SelectAll();
   ASSERT_TRUE(RunCommand(*catalogue.Find(QStringLiteral("CreerScnByDate"))));
@@ -225,7 +220,7 @@ TEST_F(CutScenesTest, TheSpanTakesExactlyTheScenesFrames) {
     ASSERT_FALSE(span.failure) << span.failure.text.toStdString();
     EXPECT_LT(span.start, span.stop);
     EXPECT_FALSE(RunToEnd(*graph, {piece}));
-    EXPECT_EQ(VideoFrames(piece), c.frames);
+    EXPECT_EQ(DecodedFrames(piece), c.frames);
     ExpectSameFrames(c.source, piece, c.first, c.frames, built.head.layout == DvLayout::Type1);
   }
 

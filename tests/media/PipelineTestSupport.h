@@ -95,15 +95,7 @@ inline long RunToEnd(Graph& g, int timeoutMs = 120000) {
   return code;
 }
 
-// Video frames ffprobe decodes; -1 when it reads no video.
-inline int DecodedFrames(const QString& path) {
-  const tavrin::test::ProcessResult r =
-      RunProgram(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                                             "stream=nb_read_frames", "-of", "csv=p=0", path});
-  bool ok = false;
-  const int n = r.out.trimmed().toInt(&ok);
-  return r.exitCode == 0 && ok ? n : -1;
-}
+using tavrin::test::DecodedFrames;
 
 // Sound stream `stream` as ffmpeg decodes it, 16-bit interleaved.
 inline QByteArray DecodedSound(const QString& path, int stream = 0) {

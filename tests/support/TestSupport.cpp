@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace tavrin::test {
 
@@ -97,6 +100,27 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
   r.out = p.readAllStandardOutput();
   r.err = p.readAllStandardError();
   return r;
+}
+
+int DecodedFrames(const QString& path) {
+  const ProcessResult r = RunProgram(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-count_frames",
+                                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+  bool ok = false;
+  const int n = r.out.trimmed().toInt(&ok);
+  return r.exitCode == 0 && ok ? n : -1;
+}
+
+void LetOthersIn(const QString& folder) {
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                    QFileDevice::ExeGroup);
+}
+
+std::optional<QStringList> AsUnprivileged(const QStringList& command, const QStringList& environment) {
+  if (::geteuid() != 0) return command;
+  const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+  if (setpriv.isEmpty()) return std::nullopt;
+  return QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "env"} + environment + command;
 }
 
 QString CliPath() { return QStringLiteral(TAVRIN_CLI_PATH); }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace tavrin::test {
@@ -44,6 +45,16 @@ struct ProcessResult {
 // Runs a program to its end (at most two minutes); `environment` holds
 // NAME=VALUE entries set for it on top of the test's own.
 ProcessResult RunProgram(const QString& program, const QStringList& args, const QStringList& environment = {});
+
+// Video frames ffprobe decodes; -1 when it reads no video.
+int DecodedFrames(const QString& path);
+
+// Lets others read and enter `folder`, as runs under another user need.
+void LetOthersIn(const QString& folder);
+// `command` (program first) as the user "nobody" runs it, with `environment`
+// (NAME=VALUE) set, when the tests run as root, for whom permissions do not
+// hold; as it is otherwise. None when root cannot change user here.
+std::optional<QStringList> AsUnprivileged(const QStringList& command, const QStringList& environment);
 
 // The built headless front end.
 QString CliPath();
