@@ -100,15 +100,16 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const HeadlessScope headless;
   const ParseResult parsed = ParseCliArgs(app.arguments().mid(1), kOptions);
-  const QString usage = UsageText(kOptions) + CommandWordsHelp() + BoundedSettingsText();
+  // Made only when shown: the command words' list builds the catalogue.
+  const auto usage = [] { return UsageText(kOptions) + CommandWordsHelp() + BoundedSettingsText(); };
   if (!parsed.error.isEmpty()) {
     PrintErr(parsed.error);
-    std::fputs(qPrintable(usage), stderr);
+    std::fputs(qPrintable(usage()), stderr);
     return kExitUsage;
   }
   CliArgs args = parsed.args;
   if (args.Has("--help")) {
-    PrintOut(usage);
+    PrintOut(usage());
     return kExitDone;
   }
   std::vector<const Command*> commands;
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
   const QStringList switchWords = TakeSwitchWords(args.positional);
   if (commands.empty() && switchWords.isEmpty()) {
     if (!args.positional.isEmpty()) PrintErr(QStringLiteral("nothing to do with the arguments given"));
-    std::fputs(qPrintable(usage), stderr);
+    std::fputs(qPrintable(usage()), stderr);
     return kExitUsage;
   }
   int status = kExitDone;
