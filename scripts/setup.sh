@@ -15,6 +15,7 @@ packages=(
   fonts-liberation fontconfig
   ffmpeg mediainfo dvgrab
   dbus-daemon
+  xvfb xauth
   util-linux mount
   python3
 )
