@@ -82,7 +82,7 @@ std::optional<QString> CodecChoiceModel::OkProblem() const {
 std::optional<QString> FrameRateChoiceModel::OkProblem(const FormatSettings& settings) const {
   const std::optional<double> rate = Ok(settings);
   if (!rate || !FrameRateStorable(*rate))
-    return QStringLiteral("Indicate the framerate as a number of frames/sec above 0.");
+    return QStringLiteral("Indicate a number of frames/sec above 0.");
   return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ using tavrin::TKtAppliMan;
 AboutPage::AboutPage(TKtAppliMan& manager, QWidget* parent) : QFrame(parent), manager_(manager) {
   setObjectName(QStringLiteral("AboutFrame"));
   setFrameShape(QFrame::StyledPanel);
-  setFixedSize(520, 400);
+  setFixedSize(520, 330);
   auto* layout = new QVBoxLayout(this);
   text_ = new TLinkEdit(this);
   text_->setReadOnly(true);

@@ -38,7 +38,9 @@ ReportWindow::ReportWindow(QWidget* parent)
   mm_->setGeometry(8, 8, 481, 425);
   QFont courier(QStringLiteral("Courier New"));
   courier.setStyleHint(QFont::Monospace);
-  courier.setPixelSize(11);
+  // 8 points are the 11 pixels of the report's design at 96 dots per inch,
+  // and what the saved RTF uses.
+  courier.setPointSize(8);
   mm_->setFont(courier);
   mm_->setReadOnly(true);
   mm_->setLineWrapMode(QTextEdit::NoWrap);
@@ -129,6 +131,7 @@ void ReportWindow::Build(const QString& fileName) {
   if (report.Cancelled) hide();
   report_ = std::make_unique<RiffReport>(std::move(report));
   mm_->SetRichText(report_->Markup());
+  mm_->moveCursor(QTextCursor::Start);
   sauverBtn_->setEnabled(true);
 }
 

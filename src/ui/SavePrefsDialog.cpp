@@ -16,7 +16,7 @@ TSavePrefsForm::TSavePrefsForm(QWidget* parent) : QDialog(parent) {
   message_->setFrameShape(QFrame::NoFrame);
   message_->viewport()->setAutoFillBackground(false);
   message_->setTextInteractionFlags(Qt::NoTextInteraction);
-  message_->setMinimumSize(440, 190);
+  message_->setMinimumSize(440, 170);
   message_->SetRichText(QString::fromLatin1(tavrin::kSavePrefsMessage));
   layout->addWidget(message_, 1);
 
