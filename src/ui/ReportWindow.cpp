@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 
 using tavrin::RiffReport;
 using tavrin::RiffReporter;
@@ -64,6 +65,8 @@ ReportWindow::ReportWindow(QWidget* parent)
 
   connect(sauverBtn_, &QPushButton::clicked, this, &ReportWindow::Save);
   connect(fermerBtn_, &QPushButton::clicked, this, &QWidget::close);
+  // Close is the window's cancel button: Escape presses it.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
   ChooseSavePath = [this](const QString& preset) {
     return QFileDialog::getSaveFileName(this, QString(), preset, kSaveFilter);

@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/PendingFile.h"
 #include "base/TextFile.h"
+#include "base/Version.h"
 #include "commands/Desktop.h"
 #include "ui/PascalHighlighter.h"
 
@@ -49,6 +50,7 @@ void SetBase(QWidget* widget, const QColor& colour) {
 ScriptWindow::ScriptWindow(tavrin::ScriptSession& session, QWidget* parent)
     : QMainWindow(parent), session_(session) {
   setObjectName(QStringLiteral("TScriptForm"));
+  setWindowTitle(QStringLiteral("Script for ") + QLatin1String(tavrin::kProgramName));
   setFont(QFont(QStringLiteral("Arial"), 9));
   resize(640, 520);
 

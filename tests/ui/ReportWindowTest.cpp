@@ -195,7 +195,9 @@ TEST(ReportWindow, ASaveThatFailsSaysWhy) {
 TEST(ReportWindow, ClosingTheWindowDuringAWalkCancelsIt) {
   ReportWindow window;
   window.show();
-  QMetaObject::invokeMethod(&window, [&window] { window.close(); }, Qt::QueuedConnection);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Escape presses Close, the window's cancel button.
+  QMetaObject::invokeMethod(&window, [&window] { QTest::keyClick(&window, Qt::Key_Escape); }, Qt::QueuedConnection);
   ASSERT_TRUE(window.ShowRiffReport(ClipPath("type2_pal_odml.avi")));
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(Shown(window).contains("Canceled by user"));

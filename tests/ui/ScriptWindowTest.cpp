@@ -56,6 +56,7 @@ struct ScriptWindowFixture : ::testing::Test {
 };
 
 TEST_F(ScriptWindowFixture, ANewScriptCompilesAndRunsWithF5) {
+  EXPECT_EQ(window.windowTitle(), "Script for Tavrin");
   EXPECT_EQ(EditorLines(window), tavrin::ScriptSession::NewScriptLines());
   EXPECT_EQ(window.StatusWord(), "New");
   EXPECT_EQ(window.statusBar()->findChildren<QLabel*>().first()->text(), "script.txt");
