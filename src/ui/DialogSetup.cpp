@@ -1,6 +1,7 @@
 #include "ui/DialogSetup.h"
 
 #include <QDate>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QFont>
 #include <QWidget>
@@ -25,5 +26,21 @@ TDateTime DateFieldValue(const QDate& date) { return date.isValid() ? double(kEp
 QDate DateFieldDate(TDateTime value) {
   return std::isfinite(value) ? kEpoch.addDays(qint64(std::floor(value))) : kEpoch;
 }
+
+void Show(QSpinBox& field, int value) {
+  if (field.value() != value) field.setValue(value);
+}
+
+void Show(QDateEdit& field, const QDate& date) {
+  if (field.date() != date) field.setDate(date);
+}
+
+TimeFieldSpinBox::TimeFieldSpinBox(const char* name, int max, QWidget* parent) : QSpinBox(parent) {
+  setObjectName(QLatin1String(name));
+  setRange(0, max);
+  setAlignment(Qt::AlignRight);
+}
+
+QString TimeFieldSpinBox::textFromValue(int value) const { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 }  // namespace tavrin::ui

@@ -27,6 +27,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tavrin::ui {
 
 namespace {
@@ -89,6 +92,10 @@ QIcon AlignmentIcon(int alignment) {
   painter.drawLine(x1, top1, x1 + long1, top1);
   painter.drawLine(x2, top2, x2 + short2, top2);
   return QIcon(pixmap);
+}
+
+QString ColorButtonStyle(const QColor& color) {
+  return QStringLiteral("QToolButton { background: %1; border: 1px solid gray; border-radius: 2px; }").arg(color.name());
 }
 
 QToolButton* StyleButton(const QString& text, const char* name, QWidget* parent) {
@@ -212,6 +219,7 @@ QWidget* InlayEditor::MakeTemplateGroup() {
   grid->addWidget(template2_, 1, 1);
   grid->addWidget(dateFormat2_, 1, 2);
   grid->setColumnStretch(1, 1);
+  for (QLineEdit* field : {template1_, template2_}) field->setMinimumWidth(230);
 
   connect(template1_, &QLineEdit::textChanged, this, [this](const QString& t) {
     if (showing_) return;
@@ -260,17 +268,22 @@ QWidget* InlayEditor::MakeFontGroup() {
   color_->setObjectName(QStringLiteral("sbColor"));
   color_->setFixedSize(26, 24);
   color_->setToolTip(QStringLiteral("Colour of the text"));
-  auto* grid = new QGridLayout(group);
-  grid->addWidget(fontName_, 0, 0, 1, 4);
-  grid->addWidget(fontSize_, 0, 4);
-  grid->addWidget(bold_, 1, 0);
-  grid->addWidget(italic_, 1, 1);
-  grid->addWidget(underline_, 1, 2);
-  grid->addWidget(color_, 1, 3);
+  auto* names = new QHBoxLayout;
+  names->addWidget(fontName_, 1);
+  names->addWidget(fontSize_);
+  auto* styles = new QHBoxLayout;
+  for (QToolButton* b : {bold_, italic_, underline_, color_}) styles->addWidget(b);
+  styles->addStretch();
+  auto* column = new QVBoxLayout(group);
+  column->addLayout(names);
+  column->addLayout(styles);
 
-  connect(fontName_, &QFontComboBox::currentFontChanged, this, [this] { WriteFont(); });
-  connect(fontSize_, &QComboBox::currentTextChanged, this, [this] { WriteFont(); });
-  for (QToolButton* b : {bold_, italic_, underline_}) connect(b, &QToolButton::toggled, this, [this] { WriteFont(); });
+  // The family list shows what a name resolves to ("Arial" as Liberation
+  // Sans); the stored name changes only when the user picks another.
+  connect(fontName_, &QFontComboBox::currentFontChanged, this, [this] { WriteFont(true); });
+  connect(fontSize_, &QComboBox::currentTextChanged, this, [this] { WriteFont(false); });
+  for (QToolButton* b : {bold_, italic_, underline_})
+    connect(b, &QToolButton::toggled, this, [this] { WriteFont(false); });
   connect(color_, &QToolButton::clicked, this, &InlayEditor::ChooseColor);
   return group;
 }
@@ -334,12 +347,12 @@ void InlayEditor::ShowSettings() {
   showing_ = true;
   const int what = what_->Value();
   if (QAbstractButton* b = whatButtons_->button(what)) b->setChecked(true);
-  template1_->setText(perso1_->Value());
-  template2_->setText(perso2_->Value());
-  // The templates matter only for the personalized inlay.
-  const bool personalized = what == int(filters::TWhatToInlay::Personalized);
-  template1_->setEnabled(personalized);
-  template2_->setEnabled(personalized);
+  // Shown from their start, as a long template is read.
+  for (auto [field, value] : {std::pair{template1_, perso1_->Value()}, std::pair{template2_, perso2_->Value()}}) {
+    if (field->text() == value) continue;  // not under the user's cursor
+    field->setText(value);
+    field->setCursorPosition(0);
+  }
   dateFormat1_->setCurrentText(format1_->Value());
   dateFormat2_->setCurrentText(format2_->Value());
 
@@ -349,7 +362,7 @@ void InlayEditor::ShowSettings() {
   bold_->setChecked(font.Bold);
   italic_->setChecked(font.Italic);
   underline_->setChecked(font.Underline);
-  color_->setStyleSheet(QStringLiteral("background: %1;").arg(font.ToQColor().name()));
+  color_->setStyleSheet(ColorButtonStyle(font.ToQColor()));
 
   if (QAbstractButton* b = alignButtons_->button(alignment_)) b->setChecked(true);
   outline_->setCurrentIndex(std::clamp(border_->Value(), 0, int(std::size(kOutlines)) - 1));
@@ -375,10 +388,10 @@ void InlayEditor::SetAlignment(int alignment) {
 QString InlayEditor::SampleLine1() const { return sample1_->text(); }
 QString InlayEditor::SampleLine2() const { return sample2_->text(); }
 
-void InlayEditor::WriteFont() {
+void InlayEditor::WriteFont(bool nameChosen) {
   if (showing_) return;
   KtFont font = font_->Value();
-  font.Name = fontName_->currentFont().family();
+  if (nameChosen) font.Name = fontName_->currentFont().family();
   bool isNumber = false;
   const int size = fontSize_->currentText().trimmed().toInt(&isNumber);
   font.Size = isNumber && size > 0 ? size : kAutoSize;
@@ -394,7 +407,7 @@ void InlayEditor::ChooseColor() {
   if (!chosen.isValid()) return;
   font.Color = KtFont::ColorFromQColor(chosen);
   font_->SetValue(font);
-  color_->setStyleSheet(QStringLiteral("background: %1;").arg(chosen.name()));
+  color_->setStyleSheet(ColorButtonStyle(chosen));
 }
 
 void InlayEditor::ChooseAlignment(int alignment) {

@@ -66,7 +66,7 @@ class InlayEditor final : public QWidget {
   QWidget* MakeFontGroup();
   QWidget* MakeAlignmentGroup();
   QWidget* MakeWhenGroup();
-  void WriteFont();
+  void WriteFont(bool nameChosen);
   void ChooseColor();
   void ChooseAlignment(int alignment);
   void ShowSamples();

@@ -23,7 +23,7 @@ class IntervalDialog final : public QDialog {
   // above 0).
   std::optional<int> Prepare();
 
- protected:
+  // Cancel, Escape and the close box.
   void reject() override;
 
  private:

@@ -16,17 +16,6 @@ namespace tavrin::ui {
 
 using Texts = commands::OverwriteDatecodeTexts;
 
-namespace {
-
-QSpinBox* SpinEdit(const char* name, int max, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QLatin1String(name));
-  spin->setRange(0, max);
-  return spin;
-}
-
-}  // namespace
-
 OverwriteDatecodeDialog::OverwriteDatecodeDialog(commands::OverwriteDatecodeModel& model, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), model_(model) {
   SetUpDialog(*this);
@@ -40,9 +29,9 @@ OverwriteDatecodeDialog::OverwriteDatecodeDialog(commands::OverwriteDatecodeMode
   date_->setObjectName(QStringLiteral("DateEdit2"));
   date_->setCalendarPopup(true);
   date_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  hour_ = SpinEdit("RxSpinEdit4", 23, group);
-  minute_ = SpinEdit("RxSpinEdit5", 59, group);
-  second_ = SpinEdit("RxSpinEdit6", 59, group);
+  hour_ = new TimeFieldSpinBox("RxSpinEdit4", 23, group);
+  minute_ = new TimeFieldSpinBox("RxSpinEdit5", 59, group);
+  second_ = new TimeFieldSpinBox("RxSpinEdit6", 59, group);
   auto* grid = new QGridLayout(group);
   grid->addWidget(date_, 0, 0, 1, 5);
   grid->addWidget(hour_, 1, 0);
@@ -50,6 +39,7 @@ OverwriteDatecodeDialog::OverwriteDatecodeDialog(commands::OverwriteDatecodeMode
   grid->addWidget(minute_, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral(":"), group), 1, 3);
   grid->addWidget(second_, 1, 4);
+  grid->setColumnStretch(5, 1);
 
   auto* cancel = new QPushButton(Texts::Cancel, this);
   cancel->setObjectName(QStringLiteral("bbCancel"));
@@ -99,10 +89,10 @@ void OverwriteDatecodeDialog::reject() {
 
 void OverwriteDatecodeDialog::ShowModel() {
   showing_ = true;
-  date_->setDate(DateFieldDate(model_.Date()));
-  hour_->setValue(model_.Hour());
-  minute_->setValue(model_.Minute());
-  second_->setValue(model_.Second());
+  Show(*date_, DateFieldDate(model_.Date()));
+  Show(*hour_, model_.Hour());
+  Show(*minute_, model_.Minute());
+  Show(*second_, model_.Second());
   showing_ = false;
 }
 

@@ -25,7 +25,7 @@ class OverwriteDatecodeDialog final : public QDialog {
   // was changed).
   std::optional<TDateTime> Prepare(TDateTime now);
 
- protected:
+  // Cancel, Escape and the close box.
   void reject() override;
 
  private:

@@ -69,6 +69,8 @@ SceneDetailPane::SceneDetailPane(QWidget* parent) : QWidget(parent) {
   column->addWidget(heading);
   column->addLayout(row);
   column->addWidget(caption_);
+  // As tall as its contents: the list pane below takes the rest.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void SceneDetailPane::ShowScene(const TSceneClass* scene, const SceneContext& context) {

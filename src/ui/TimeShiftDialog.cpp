@@ -61,9 +61,9 @@ TimeShiftDialog::TimeShiftDialog(TimeShiftModel& model, QWidget* parent)
   date_->setObjectName(QStringLiteral("DateEdit2"));
   date_->setCalendarPopup(true);
   date_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  hour_ = SpinEdit("RxSpinEdit4", 0, 23, newDate_);
-  minute_ = SpinEdit("RxSpinEdit5", 0, 59, newDate_);
-  second_ = SpinEdit("RxSpinEdit6", 0, 59, newDate_);
+  hour_ = new TimeFieldSpinBox("RxSpinEdit4", 23, newDate_);
+  minute_ = new TimeFieldSpinBox("RxSpinEdit5", 59, newDate_);
+  second_ = new TimeFieldSpinBox("RxSpinEdit6", 59, newDate_);
   auto* dateGrid = new QGridLayout(newDate_);
   dateGrid->addWidget(date_, 0, 0, 1, 5);
   dateGrid->addWidget(hour_, 1, 0);
@@ -71,6 +71,7 @@ TimeShiftDialog::TimeShiftDialog(TimeShiftModel& model, QWidget* parent)
   dateGrid->addWidget(minute_, 1, 2);
   dateGrid->addWidget(new QLabel(QStringLiteral(":"), newDate_), 1, 3);
   dateGrid->addWidget(second_, 1, 4);
+  dateGrid->setColumnStretch(5, 1);
 
   advanced_ = new QCheckBox(Texts::Advanced, this);
   advanced_->setObjectName(QStringLiteral("cbAvance"));
@@ -113,6 +114,8 @@ TimeShiftDialog::TimeShiftDialog(TimeShiftModel& model, QWidget* parent)
   connect(advanced_, &QCheckBox::toggled, this, [this](bool on) {
     if (showing_) return;
     ApplyAdvanced(on);
+    model_.ModeSwitched();
+    ShowModel();
     emit AdvancedChanged(on);
   });
   connect(zero_, &QPushButton::clicked, this, [this] {
@@ -165,11 +168,11 @@ void TimeShiftDialog::UserChanged(const std::function<void()>& change) {
 
 void TimeShiftDialog::ShowModel() {
   showing_ = true;
-  hours_->setValue(model_.Hours());
-  date_->setDate(DateFieldDate(model_.Date()));
-  hour_->setValue(model_.FieldHour());
-  minute_->setValue(model_.FieldMinute());
-  second_->setValue(model_.FieldSecond());
+  Show(*hours_, model_.Hours());
+  Show(*date_, DateFieldDate(model_.Date()));
+  Show(*hour_, model_.FieldHour());
+  Show(*minute_, model_.FieldMinute());
+  Show(*second_, model_.FieldSecond());
   result_->setText(model_.ResultText());
   showing_ = false;
 }

@@ -37,6 +37,9 @@ class TimeShiftDialog final : public QDialog {
   // The advanced-mode setting was applied: the box and the groups follow.
   void ApplyAdvanced(bool advanced);
 
+  // Cancel, Escape and the close box.
+  void reject() override;
+
  signals:
   // The shift the player is to show now, live and on Cancel.
   void DisplayShiftChanged(double days);
@@ -45,7 +48,6 @@ class TimeShiftDialog final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void reject() override;
 
  private:
   void ShowModel();

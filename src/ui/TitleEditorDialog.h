@@ -28,6 +28,9 @@ class TitleEditorDialog final : public QDialog {
 
   QString PreviewText() const;
 
+  // Cancel, Escape and the close box.
+  void reject() override;
+
  signals:
   // Cancel or the close box: the owner unchecks its action and hides the
   // dialog.
@@ -35,7 +38,6 @@ class TitleEditorDialog final : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void ShowTemplates();

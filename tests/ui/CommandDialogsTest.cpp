@@ -177,6 +177,17 @@ TEST_F(CommandDialogs, TimeShiftInAdvancedModeCountsDaysAndResetsToZero) {
   });
   dialog.Prepare(At(2005, 6, 1, 10, 0), 2 + 3.0 / 24);
   EXPECT_EQ(opened, "3 hours");
+
+  // Ticking "Advanced" there takes the shift from the new date's fields,
+  // which show the file's whole shift.
+  QString ticked;
+  test::OnNextModal([&](QWidget&) {
+    QTest::mouseClick(&Child<QCheckBox>(dialog, "cbAvance"), Qt::LeftButton, {}, QPoint(5, 5));
+    ticked = Child<QLabel>(dialog, "LabResultat").text();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  dialog.Prepare(At(2005, 6, 1, 10, 0), 2 + 3.0 / 24);
+  EXPECT_EQ(ticked, "2 days 03h 00m 00s");
 }
 
 TEST_F(CommandDialogs, IntervalTextsConfirmOnlyANumberAboveZero) {
