@@ -2,6 +2,7 @@
 
 #include "filters/DeinterlacePicture.h"
 #include "filters/FilterIdentity.h"
+#include "filters/PictureSnapshot.h"
 #include "media/SampleAllocator.h"
 
 #include <QFontMetrics>
@@ -501,10 +502,7 @@ HRESULT Tdv_Superposer::DrawPlanarFrame(const QRect& box, MediaSample& in, Media
 void Tdv_Superposer::DrawSnapshot(QImage& target) {
   if (target.isNull()) return;
   std::lock_guard pictures(pictureLock_);
-  if (snapshot_.isNull()) return;
-  QPainter painter(&target);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target.rect(), snapshot_);
+  DrawScaled(snapshot_, target);
 }
 
 void Tdv_Superposer::TakeSnapshot(QImage& target) {
