@@ -2,8 +2,8 @@
 # Times the program's remux of a DV file from type 1 to type 2 and back
 # (`tavrin-cli --remux`: the remux graphs of the conversions), beside `cp` of
 # the same file and `ffmpeg -c copy -f avi` of it, in one run; prints the
-# medians and ratios, once until each command ends and once until its output
-# is on the disk.
+# medians and ratios, once until each command ends, once until its output
+# is on the disk, and of the processor time each used.
 #
 # usage: bench/remux.sh BUILD_DIR [FRAMES] [RUNS]
 #   BUILD_DIR  a build tree without sanitizers (tavrin-cli is built there)
@@ -63,14 +63,21 @@ timed() {
   shift
   local out=${*: -1}
   sync
-  local t0 t1 t2
+  local t0 t1 t2 TIMEFORMAT='%3U %3S' user sys status=0
   t0=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; echo "failed: $*" >&2; exit 1; }
+  { time "$@" >/dev/null 2>"$work/err"; } 2>"$work/clock" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$work/err" >&2
+    echo "failed: $*" >&2
+    exit 1
+  fi
   t1=$(date +%s%N)
   sync "$out"
   t2=$(date +%s%N)
+  read -r user sys <"$work/clock"
   echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
   echo "$name.disk $(((t2 - t0) / 1000))" >>"$work/times"
+  awk -v n="$name" -v u="$user" -v s="$sys" 'BEGIN { printf "%s.cpu %d\n", n, (u + s) * 1e6 }' >>"$work/times"
 }
 
 cat "$source" >/dev/null  # every command reads it from the page cache
@@ -122,4 +129,7 @@ report "type 2 -> type 1" 2 ""
 echo "until the output is on the disk:"
 report "type 1 -> type 2" 1 .disk
 report "type 2 -> type 1" 2 .disk
+echo "processor time (user and system):"
+report "type 1 -> type 2" 1 .cpu
+report "type 2 -> type 1" 2 .cpu
 echo "check: $check"
