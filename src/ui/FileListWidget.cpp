@@ -115,15 +115,23 @@ void TFichierListbox2::mouseReleaseEvent(QMouseEvent* event) {
   UserMoved();
 }
 
-void TFichierListbox2::startDrag(Qt::DropActions) {
+QMimeData* TFichierListbox2::SelectedFilesMime() const {
   QList<QUrl> urls;
-  for (const TSRFichier* record : list_.SelectedRecords()) urls += QUrl::fromLocalFile(record->FullName);
-  if (urls.isEmpty()) return;
+  QStringList names;
+  for (const TSRFichier* record : list_.SelectedRecords()) {
+    urls += QUrl::fromLocalFile(record->FullName);
+    names += record->FullName;
+  }
+  if (urls.isEmpty()) return nullptr;
   auto* mime = new QMimeData;
   mime->setUrls(urls);
-  QStringList names;
-  for (const QUrl& url : urls) names += url.toLocalFile();
   mime->setText(names.join(u'\n'));
+  return mime;
+}
+
+void TFichierListbox2::startDrag(Qt::DropActions) {
+  QMimeData* mime = SelectedFilesMime();
+  if (!mime) return;
   auto* drag = new QDrag(this);
   drag->setMimeData(mime);
   drag->exec(Qt::CopyAction);

@@ -4,6 +4,8 @@
 // and drags the selected files out as a list of file addresses.
 #include <QListView>
 
+class QMimeData;
+
 namespace tavrin {
 class TAbstractFichierListBox;
 }
@@ -21,6 +23,9 @@ class TFichierListbox2 : public QListView {
   // Shows the list's items, selection and item index as they are now. The
   // window calls it from the list's count event.
   void SyncFromList();
+  // What dragging the selection out carries: the files' addresses
+  // (text/uri-list) and their names as text; none without a selection.
+  QMimeData* SelectedFilesMime() const;
 
  protected:
   void keyReleaseEvent(QKeyEvent* event) override;

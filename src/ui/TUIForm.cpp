@@ -13,6 +13,8 @@
 #include "ui/FileListWidget.h"
 #include "ui/InfoPanel.h"
 #include "ui/PlainText.h"
+#include "ui/ProgramIcon.h"
+#include "ui/TLinkEdit.h"
 #include "ui/TUIFormPrivate.h"
 
 #include <QApplication>
@@ -108,6 +110,7 @@ TUIForm::TUIForm(const TBriskoPreferences::Locations& locations, QWidget* parent
   font.setPixelSize(13);
   setFont(font);
   setAcceptDrops(true);
+  setWindowIcon(ProgramIcon());
   CreateComponents();
   CreateWidgets();
   CreateMenus();
@@ -217,7 +220,23 @@ void TUIForm::CreateWidgets() {
   d.videPanel->setAutoFillBackground(true);
   d.videFrame = NewSlot(d.videPanel, "VideFrame");
   d.videFrame->resize(560, 330);
-  d.videFrame->setToolTip(QStringLiteral("Don't forget to support Brisko"));
+  d.welcome = new TLinkEdit(d.videFrame);
+  d.welcome->setObjectName(QStringLiteral("WelcomeText"));
+  d.welcome->setReadOnly(true);
+  // Read, never edited: no caret, no focus, the text in its own colours.
+  d.welcome->setTextInteractionFlags(Qt::NoTextInteraction);
+  d.welcome->setFocusPolicy(Qt::NoFocus);
+  d.welcome->setFrameShape(QFrame::NoFrame);
+  d.welcome->SetRichText(WelcomeText());
+  d.welcome->viewport()->setAutoFillBackground(false);
+  d.welcome->setStyleSheet(QStringLiteral("background: transparent;"));
+  auto* picture = new QLabel(d.videFrame);
+  picture->setObjectName(QStringLiteral("WelcomePicture"));
+  picture->setPixmap(ProgramIcon().pixmap(64, 64));
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setToolTip(QStringLiteral("Don't forget to support Brisko"));
+  d.videFrame->layout()->addWidget(picture);
+  d.videFrame->layout()->addWidget(d.welcome);
 
   d.optionsFrame = NewSlot(d.work, "OptionsFrame");
   d.aboutFrame = NewSlot(d.work, "AboutFrame");

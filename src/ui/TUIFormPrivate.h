@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TLinkEdit;
 
 namespace tavrin::ui {
 
@@ -84,6 +85,7 @@ struct TUIForm::Private {
   QWidget* sFrame = nullptr;
   QWidget* videPanel = nullptr;
   QWidget* videFrame = nullptr;
+  TLinkEdit* welcome = nullptr;
   QWidget* optionsFrame = nullptr;
   QWidget* aboutFrame = nullptr;
   QToolBar* toolBar = nullptr;
