@@ -665,6 +665,9 @@ void TUIForm::FirstActivation() {
     QTimer::singleShot(0, this, [this] { StartWords(); });
     return;
   }
+  // The files of the previous run may still be opening: they stay, and
+  // their job's end is not taken for the end of this one.
+  d.list->WaitOpened();
   d.openingCommandLine = true;
   DropFiles(files);
 }
