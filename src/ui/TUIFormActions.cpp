@@ -13,6 +13,7 @@
 #include "files/AviFichier.h"
 #include "ui/FileListWidget.h"
 #include "ui/InfoPanel.h"
+#include "ui/SendToEntry.h"
 #include "ui/TUIForm.h"
 #include "ui/TUIFormPrivate.h"
 
@@ -631,6 +632,15 @@ void TUIForm::AttachActionHooks() {
   // Keypad shortcuts for the two conversions; their others stay.
   if (TKtAction* one = a("ccConvertirDV1")) one->SetShortCut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1)));
   if (TKtAction* two = a("ccConvertirDV2")) two->SetShortCut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_2)));
+
+  if (auto* sendTo = Find<TCheckAction>(al, "caSendTo")) {
+    const auto entry = [this](bool on) {
+      if (!SetSendToEntry(on, QCoreApplication::applicationFilePath()))
+        ShowError(QStringLiteral("Cannot write ") + SendToEntryPath(), etNoError);
+    };
+    sendTo->OnAfterTrueApply = [entry] { entry(true); };
+    sendTo->OnAfterFalseApply = [entry] { entry(false); };
+  }
 
   // The interval dialog starts from the working interval.
   if (auto* interval = Find<TIntegerAction>(al, "iaIntervalle"))

@@ -5,6 +5,8 @@
 
 #include "support/TestSupport.h"
 #include "app/TBriskoPreferences.h"
+#include "app/TCheckAction.h"
+#include "ui/SendToEntry.h"
 #include "app/TIntegerAction.h"
 #include "app/TListFichierMan.h"
 #include "app/TNopeAction.h"
@@ -110,6 +112,30 @@ TEST_F(MainWindowTest, APortableRunKeepsItsPreferencesBesideTheProgram) {
   EXPECT_EQ(again.gp().Mode(), PrefsMode::Ini);
   auto* volume = dynamic_cast<TIntegerAction*>(again.Action(QStringLiteral("iaVolume")));
   EXPECT_EQ(volume->Value(), 3000);
+}
+
+TEST_F(MainWindowTest, SendToWritesAndRemovesTheDesktopEntry) {
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
+  TUIForm& w = Make();
+  auto* sendTo = dynamic_cast<TCheckAction*>(w.Action(QStringLiteral("caSendTo")));
+  ASSERT_NE(sendTo, nullptr);
+  const QString entry = dir.path() + QStringLiteral("/data/applications/tavrin-sendto.desktop");
+  EXPECT_EQ(SendToEntryPath(), entry);
+  sendTo->SetChecked(true);
+  ASSERT_TRUE(QFile::exists(entry));
+  const QString text = QString::fromUtf8(tavrin::test::ReadBytes(entry));
+  EXPECT_TRUE(text.contains(QStringLiteral("MimeType=video/x-msvideo;")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\" %F")));
+  sendTo->SetChecked(false);
+  EXPECT_FALSE(QFile::exists(entry));
+  // A name with a space or a quote stays one argument.
+  EXPECT_TRUE(SendToEntryText(QStringLiteral("/opt/my \"apps\"/tavrin"))
+                  .contains(QStringLiteral("Exec=\"/opt/my \\\"apps\\\"/tavrin\" %F")));
+  if (saved.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", saved);
 }
 
 }  // namespace

@@ -101,6 +101,44 @@ TEST_F(MainWindowTest, OneFileDroppedOnAnEmptyListBecomesActiveInViewZero) {
   EXPECT_EQ(w.InfoPanel()->NameText(), QStringLiteral("---"));
 }
 
+TEST_F(MainWindowTest, ViewsPlaceThePanesAndMirrorMovesTheColumn) {
+  TUIForm& w = Make();
+  Open({CopyClip(QStringLiteral("type2_pal.avi"), Videos())});
+  QWidget* player = w.Slot(QStringLiteral("VueFrame"));
+  ASSERT_EQ(w.View(), 0);
+  // Mirror on (the default): the column at the left, the player after it.
+  EXPECT_EQ(w.InfoPanel()->x(), 0);
+  EXPECT_EQ(player->x(), 296);
+  auto* mirror = dynamic_cast<TCheckAction*>(A("caListeGauche"));
+  mirror->SetChecked(false);
+  EXPECT_EQ(player->x(), 0);
+  EXPECT_EQ(w.InfoPanel()->x() + 296, w.centralWidget()->width());
+  EXPECT_EQ(w.InfoPanel()->width(), 296);
+  EXPECT_EQ(w.FileList()->parentWidget()->y(), w.InfoPanel()->height());
+  mirror->SetChecked(true);
+
+  auto* videoOnly = dynamic_cast<TCheckAction*>(A("caVideoSeule"));
+  videoOnly->Trigger();
+  EXPECT_EQ(w.View(), 2);
+  EXPECT_FALSE(w.InfoPanel()->isVisible());
+  EXPECT_FALSE(w.FileList()->isVisible());
+  EXPECT_EQ(player->geometry(), w.centralWidget()->rect());
+  videoOnly->Trigger();
+  EXPECT_EQ(w.View(), 0);
+
+  auto* reduced = dynamic_cast<TCheckAction*>(A("caVueReduite"));
+  reduced->Trigger();
+  EXPECT_EQ(w.View(), 3);
+  EXPECT_TRUE(w.InfoPanel()->isVisible());
+  EXPECT_FALSE(w.FileList()->isVisible());
+  EXPECT_EQ(w.InfoPanel()->pos(), QPoint(0, 0));
+  EXPECT_EQ(player->y(), w.InfoPanel()->height());
+  EXPECT_EQ(w.minimumWidth(), 296);
+  reduced->Trigger();
+  EXPECT_EQ(w.View(), 0);
+  EXPECT_EQ(w.minimumSize(), QSize(740, 550));
+}
+
 TEST_F(MainWindowTest, ACommandThatAppliesToNoSelectedFileIsDisabled) {
   TUIForm& w = Make();
   const QString notDv = CopyClip(QStringLiteral("mjpeg.avi"), Videos());
