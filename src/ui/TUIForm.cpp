@@ -116,6 +116,7 @@ TUIForm::TUIForm(const TBriskoPreferences::Locations& locations, QWidget* parent
   CreateMenus();
   CreateToolBar();
   AttachActionHooks();
+  AttachExportHooks();
   AttachListEvents();
   setWindowTitle(MainWindowCaption());
   ShowReady();

@@ -22,6 +22,7 @@ class QMenu;
 class QToolBar;
 
 namespace tavrin {
+enum class ListExportKind;
 class SceneListModel;
 class TAbstractFichierListBox;
 class TKtAction;
@@ -110,6 +111,10 @@ class TUIForm : public QMainWindow {
 
   // The views 0 to 3.
   void SetView(int view);
+  // Writes the list's videos to `path` (the proposed name when empty) as
+  // CSV or a spreadsheet; false when nothing was written.
+  bool ExportList(ListExportKind kind, const QString& path);
+  QString ProposedExportTo(ListExportKind kind) const;
   // Runs the command of `TdmAction` named `name` with `params`.
   bool RunCommand(const QString& name, const QStringList& params = {});
   void RefreshActionState();
@@ -191,6 +196,7 @@ class TUIForm : public QMainWindow {
   void StartWords();
   void DropAmbiguousShortcuts();
   void FillCopyMenu();
+  void AttachExportHooks();
 
   std::unique_ptr<Private> d_;
   int view_ = -1;

@@ -114,6 +114,23 @@ TEST_F(MainWindowTest, APortableRunKeepsItsPreferencesBesideTheProgram) {
   EXPECT_EQ(volume->Value(), 3000);
 }
 
+TEST_F(MainWindowTest, TheListExportsAsCsvByItsSwitchWordValue) {
+  TUIForm& w = Make();
+  const QString clip = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({clip});
+  const QString csv = dir.path() + QStringLiteral("/list.csv");
+  w.Action(QStringLiteral("waExportCSV"))->ApplyText(csv);
+  ASSERT_TRUE(QFile::exists(csv));
+  EXPECT_TRUE(QString::fromUtf8(tavrin::test::ReadBytes(csv)).contains(QStringLiteral("type2_pal.avi")));
+  EXPECT_TRUE(boxes.empty());
+  // A second export to the same name asks; No keeps the first and numbers
+  // the new one.
+  answer = commands::Answer::No;
+  w.Action(QStringLiteral("waExportCSV"))->ApplyText(csv);
+  EXPECT_EQ(questions.size(), 1);
+  EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/list_001.csv")));
+}
+
 TEST_F(MainWindowTest, SendToWritesAndRemovesTheDesktopEntry) {
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
