@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 #include "app/TListFichierMan.h"
 #include "app/TNopeAction.h"
+#include "app/TKtAppliMan.h"
+#include "app/TKtScript.h"
 #include "commands/CommandEngine.h"
 
 #include <QApplication>
@@ -75,6 +77,20 @@ TEST_F(MainWindowTest, ArgumentsAreHandedOverOnlyAtTheFirstActivation) {
   Settle();
   EXPECT_EQ(w.List().Count(), 0);
   EXPECT_EQ(w.View(), 1);
+}
+
+TEST_F(MainWindowTest, ScriptsReachTheWindowsHandlers) {
+  TUIForm& w = Make();
+  Open({CopyClip(QStringLiteral("type2_pal.avi"), Videos()), CopyClip(QStringLiteral("type2_ntsc.avi"), Videos())});
+  TKtScript& script = w.am().Script();
+  ASSERT_TRUE(script.CompileScript(QStringLiteral("begin\n  sortbysize;\n  SelectAll;\n  createscnbydate;\nend.")))
+      << script.Messages().join(u'\n').toStdString();
+  ASSERT_TRUE(script.RunScript()) << script.Messages().join(u'\n').toStdString();
+  RunWords(w);
+  EXPECT_EQ(w.List().SortIndex(), SortOrder::Size);
+  EXPECT_EQ(w.List().SelectedCount(), 2);
+  EXPECT_TRUE(QFile::exists(Videos() + QStringLiteral("/type2_pal.scn")));
+  EXPECT_TRUE(QFile::exists(Videos() + QStringLiteral("/type2_ntsc.scn")));
 }
 
 TEST(MainWindowProgram, FileThenCreateScenesThenQuitLeavesTheSceneFileAndExitsZero) {
