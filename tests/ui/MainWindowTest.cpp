@@ -377,6 +377,28 @@ TEST_F(MainWindowTest, FileTextsNeverTurnIntoMarkup) {
   EXPECT_EQ(w.StatusLabel()->textFormat(), Qt::PlainText);
 }
 
+TEST_F(MainWindowTest, ClicksAndKeysInTheListChooseTheCurrentVideo) {
+  TUIForm& w = Make();
+  const QString a = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  const QString b = CopyClip(QStringLiteral("type2_ntsc.avi"), Videos());
+  Open({a, b});
+  TFichierListbox2* view = w.FileList();
+  // Alphabetical: type2_ntsc before type2_pal.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+  ASSERT_NE(w.CurrentVideo(), nullptr);
+  EXPECT_EQ(w.CurrentVideo()->FullName, a);
+  EXPECT_EQ(view->toolTip(), QStringLiteral("One file selected among 2"));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Up);
+  EXPECT_EQ(w.CurrentVideo()->FullName, b);
+  EXPECT_EQ(w.InfoPanel()->NameText(), QStringLiteral("type2_ntsc.avi"));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    view->visualRect(view->model()->index(1, 0)).center());
+  EXPECT_EQ(w.List().SelectedCount(), 2);
+  EXPECT_EQ(view->toolTip(), QStringLiteral("2 files selected among 2"));
+  EXPECT_EQ(w.CountLabel()->text(), QStringLiteral("2 files on 2s - in alphabetical order"));
+}
+
 TEST_F(MainWindowTest, DraggingTheSelectionOutCarriesTheFilesAddresses) {
   TUIForm& w = Make();
   const QString a = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
