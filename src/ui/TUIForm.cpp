@@ -10,6 +10,7 @@
 #include "base/Version.h"
 #include "files/AviFichier.h"
 #include "files/VideoSceneContext.h"
+#include "ui/EventLoopProbe.h"
 #include "ui/FileListWidget.h"
 #include "ui/InfoPanel.h"
 #include "ui/PlainText.h"
@@ -111,6 +112,7 @@ TUIForm::TUIForm(const TBriskoPreferences::Locations& locations, QWidget* parent
   setFont(font);
   setAcceptDrops(true);
   setWindowIcon(ProgramIcon());
+  d_->probe = EventLoopProbe::FromEnvironment(this);
   CreateComponents();
   CreateWidgets();
   CreateMenus();
@@ -498,7 +500,10 @@ void TUIForm::AttachListEvents() {
     RefreshActionState();
   };
   list.OnActiveChange = [this](TSRFichier*) { CurrentVideoUpdate(); };
-  list.OnOpenStart = [this] { d_->listWasEmpty = d_->list->Count() == 0; };
+  list.OnOpenStart = [this] {
+    d_->listWasEmpty = d_->list->Count() == 0;
+    if (d_->probe) d_->probe->OpenStarted();
+  };
   list.OnOpenFolderFound = [this](const QString& folder) {
     d_->openMessage = QStringLiteral("Analysing ") + folder;
     if (d_->commandMessage.isEmpty()) ShowStatus(d_->openMessage, kSkyBlue);
@@ -508,6 +513,7 @@ void TUIForm::AttachListEvents() {
   };
   list.OnOpenEnd = [this](int) {
     Private& p = *d_;
+    if (p.probe) p.probe->OpenEnded(p.list->Count());
     if (p.listWasEmpty && p.list->Count() > 0 && p.list->Record(0)) {
       p.ficman.waActiveFile->SetValue(p.list->Record(0)->FullName);
     }

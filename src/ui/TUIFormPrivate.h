@@ -109,6 +109,7 @@ struct TUIForm::Private {
   bool openingCommandLine = false;
   QSet<QString> commandLineFiles;
   bool closingFromCommandLine = false;
+  class EventLoopProbe* probe = nullptr;
 };
 
 }  // namespace tavrin::ui
