@@ -484,20 +484,19 @@ void TUIForm::resizeEvent(QResizeEvent* event) {
 void TUIForm::AttachListEvents() {
   Private& d = *d_;
   TAbstractFichierListBox& list = *d.list;
-  list.OnCountsChange = [this](int selected, int count) {
-    d_->listView->SyncFromList();
-    d_->countLabel->setText(
-        CountLabelText(selected, count, QString::fromLatin1(SortOrderFacts(d_->list->SortIndex()).caption)));
-    const auto* videoOnly = dynamic_cast<TCheckAction*>(Action(QStringLiteral("caVideoSeule")));
-    if (!d_->optionsFrame->isVisible() && !d_->aboutFrame->isVisible()) {
-      if (count == 0)
-        SetView(1);
-      else if (videoOnly && videoOnly->Checked())
-        SetView(2);
-      else if (view_ != 3)
-        SetView(0);
+  // While a job lists files one by one, the views catch up a few times a
+  // second instead of after every file: refreshing every action for every
+  // file made opening a large folder quadratic.
+  d.countsTimer = new QTimer(this);
+  d.countsTimer->setSingleShot(true);
+  d.countsTimer->setInterval(100);
+  connect(d.countsTimer, &QTimer::timeout, this, [this] { CountsChanged(); });
+  list.OnCountsChange = [this](int, int) {
+    if (d_->list->Busy()) {
+      if (!d_->countsTimer->isActive()) d_->countsTimer->start();
+      return;
     }
-    RefreshActionState();
+    CountsChanged();
   };
   list.OnActiveChange = [this](TSRFichier*) { CurrentVideoUpdate(); };
   list.OnOpenStart = [this] {
@@ -513,6 +512,8 @@ void TUIForm::AttachListEvents() {
   };
   list.OnOpenEnd = [this](int) {
     Private& p = *d_;
+    p.countsTimer->stop();
+    CountsChanged();
     if (p.probe) p.probe->OpenEnded(p.list->Count());
     if (p.listWasEmpty && p.list->Count() > 0 && p.list->Record(0)) {
       p.ficman.waActiveFile->SetValue(p.list->Record(0)->FullName);
@@ -524,6 +525,24 @@ void TUIForm::AttachListEvents() {
       QTimer::singleShot(0, this, [this] { StartWords(); });
     }
   };
+}
+
+void TUIForm::CountsChanged() {
+  Private& d = *d_;
+  const int count = d.list->Count();
+  d.listView->SyncFromList();
+  d.countLabel->setText(
+      CountLabelText(d.list->SelectedCount(), count, QString::fromLatin1(SortOrderFacts(d.list->SortIndex()).caption)));
+  const auto* videoOnly = dynamic_cast<TCheckAction*>(Action(QStringLiteral("caVideoSeule")));
+  if (!d.optionsFrame->isVisible() && !d.aboutFrame->isVisible()) {
+    if (count == 0)
+      SetView(1);
+    else if (videoOnly && videoOnly->Checked())
+      SetView(2);
+    else if (view_ != 3)
+      SetView(0);
+  }
+  RefreshActionState();
 }
 
 void TUIForm::CurrentVideoUpdate() {

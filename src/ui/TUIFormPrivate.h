@@ -24,6 +24,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
 class TLinkEdit;
 
@@ -110,6 +111,7 @@ struct TUIForm::Private {
   QSet<QString> commandLineFiles;
   bool closingFromCommandLine = false;
   class EventLoopProbe* probe = nullptr;
+  QTimer* countsTimer = nullptr;
 };
 
 }  // namespace tavrin::ui

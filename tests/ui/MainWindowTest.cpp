@@ -5,6 +5,9 @@
 #include "support/TestSupport.h"
 #include "base/TextFormat.h"
 #include "app/TCheckAction.h"
+#include "app/TIntegerAction.h"
+#include "app/TKtAppliMan.h"
+#include <QImage>
 #include "app/TKtActionList.h"
 #include "app/TListFichierMan.h"
 #include "app/TNopeAction.h"
@@ -305,6 +308,36 @@ TEST_F(MainWindowTest, ShortcutsReachTheirHandlers) {
   EXPECT_TRUE(QFile::exists(Videos() + QStringLiteral("/type2_pal_type1.avi")));
   EXPECT_TRUE(QFile::exists(Videos() + QStringLiteral("/type2_ntsc_type1.avi")));
   EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+}
+
+TEST_F(MainWindowTest, TheCopiedPictureHasTheVideosDisplaySize) {
+  TUIForm& w = Make();
+  Open({CopyClip(QStringLiteral("type2_pal.avi"), Videos())});
+  w.CurrentFrame = [] {
+    QImage frame(720, 576, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    return frame;
+  };
+  // 16:9: the picture is copied at 720 x 405.
+  w.PostMessage(WM_ASPECT_CHANGED, 1);
+  Settle();
+  QGuiApplication::clipboard()->clear();
+  A("naCopierImageDansPP")->trigger();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(720, 405));
+  EXPECT_EQ(copied.pixelColor(10, 10), QColor(Qt::blue));
+}
+
+TEST_F(MainWindowTest, WindowSizesSmallSavedAndScreen) {
+  TUIForm& w = Make();
+  auto* size = dynamic_cast<TIntegerAction*>(A("iaWindowSize"));
+  ASSERT_NE(size, nullptr);
+  w.setMinimumSize(0, 0);
+  w.am().SetWindowBounds(KtRect{10, 20, 10 + 900, 20 + 700});
+  size->SetValue(0);
+  EXPECT_EQ(w.size(), QSize(600, 540));
+  size->SetValue(1);
+  EXPECT_EQ(w.geometry(), QRect(10, 20, 900, 700));
 }
 
 TEST_F(MainWindowTest, ShortcutSwapMovesFourKeysToCtrl) {
