@@ -8,6 +8,8 @@
 #include "app/TIntegerAction.h"
 #include "app/TKtAppliMan.h"
 #include <QImage>
+#include <QTextCursor>
+#include <QTextDocument>
 #include "app/TKtActionList.h"
 #include "app/TListFichierMan.h"
 #include "app/TNopeAction.h"
@@ -82,6 +84,10 @@ TEST_F(MainWindowTest, EmptyListHidesAndDisablesEveryActionAndTheirMenus) {
   ASSERT_NE(welcome, nullptr);
   EXPECT_EQ(welcome->RichText(), TUIForm::WelcomeText());
   EXPECT_TRUE(welcome->toPlainText().contains(QStringLiteral("Only the files with extension .avi will be processed.")));
+  // Shown in the text colour, not greyed out.
+  QTextCursor cursor(welcome->document());
+  cursor.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(cursor.charFormat().foreground().color(), welcome->palette().color(QPalette::Active, QPalette::Text));
   EXPECT_EQ(w.StatusLabel()->text(), QStringLiteral("Ready"));
 }
 
