@@ -230,12 +230,6 @@ void TUIForm::CreateWidgets() {
   d.welcome->setTextInteractionFlags(Qt::NoTextInteraction);
   d.welcome->setFocusPolicy(Qt::NoFocus);
   d.welcome->setFrameShape(QFrame::NoFrame);
-  // The markup control takes its default colour while it is disabled for
-  // the update, which is the greyed one: the welcome text reads in the
-  // normal text colour whatever the state.
-  QPalette welcomePalette = d.welcome->palette();
-  welcomePalette.setColor(QPalette::Disabled, QPalette::Text, welcomePalette.color(QPalette::Active, QPalette::Text));
-  d.welcome->setPalette(welcomePalette);
   d.welcome->SetRichText(WelcomeText());
   d.welcome->viewport()->setAutoFillBackground(false);
   d.welcome->setStyleSheet(QStringLiteral("background: transparent;"));
