@@ -197,6 +197,7 @@ class TUIForm : public QMainWindow {
   void DropAmbiguousShortcuts();
   void FillCopyMenu();
   void AttachExportHooks();
+  void AttachFileDialogs();
   void CountsChanged();
 
   std::unique_ptr<Private> d_;

@@ -2,6 +2,7 @@
 #include "app/ActionTable.h"
 #include "app/CommandSettingsOf.h"
 #include "app/TCheckAction.h"
+#include "app/TListFichierMan.h"
 #include "app/TDoubleAction.h"
 #include "app/TIntegerAction.h"
 #include "app/TNopeAction.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -531,6 +533,7 @@ void TUIForm::AttachActionHooks() {
     return KtRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   };
   d.am.OnQuit = [this] { close(); };
+  AttachFileDialogs();
   d.ficman.ShowInFileManager = [](const QString& path) { commands::ShowInFileManager(path); };
 
   // The pages over the work area.
@@ -647,6 +650,51 @@ void TUIForm::AttachActionHooks() {
     interval->OnAfterApply = [this](const qint32& value) { d_->intervalWorking = value; };
 
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteAction(); });
+}
+
+// ---------------------------------------------------------------- file dialogs
+
+void TUIForm::AttachFileDialogs() {
+  TListFichierMan& f = d_->ficman;
+  const auto openFolder = [this] {
+    auto* folder = Find<TWidestringAction>(d_->al, "waDossierOuvrir");
+    const QString start = folder && QFileInfo(folder->Value()).isDir() ? folder->Value() : QString();
+    return start.isEmpty() ? Find<TWidestringAction>(d_->al, "waDossierFavori")->Value() : start;
+  };
+  const QString playLists = QString::fromLatin1(kPlayListFilter);
+  f.saOpenFiles->OnPrepare = [this, openFolder](QStringList& names) {
+    names = QFileDialog::getOpenFileNames(this, QString::fromLatin1(kOpenFilesTitle), openFolder(),
+                                          QString::fromLatin1(kOpenFilesFilter));
+    return !names.isEmpty();
+  };
+  const auto chooseFolder = [this, openFolder](QString& folder) {
+    folder = QFileDialog::getExistingDirectory(this, QString::fromLatin1(kSelectFolderTitle), openFolder());
+    return !folder.isEmpty();
+  };
+  f.waOpenFolder->OnPrepare = chooseFolder;
+  f.waPreferredFolderName->OnPrepare = chooseFolder;
+  f.waOpenPlayList->OnPrepare = [this, openFolder, playLists](QString& path) {
+    path = QFileDialog::getOpenFileName(this, QString::fromLatin1(kOpenPlayListTitle), openFolder(), playLists);
+    return !path.isEmpty();
+  };
+  f.waPreferredPlayListName->OnPrepare = [this, openFolder, playLists](QString& path) {
+    path = QFileDialog::getOpenFileName(this, QString::fromLatin1(kPreferredPlayListTitle), openFolder(), playLists);
+    return !path.isEmpty();
+  };
+  f.waSavePlayList->OnPrepare = [this, playLists](QString& path) {
+    auto* folder = Find<TWidestringAction>(d_->al, "waDossierPlayList");
+    path = QFileDialog::getSaveFileName(this, QString::fromLatin1(kSavePlayListTitle), folder ? folder->Value() : QString(),
+                                        playLists);
+    return !path.isEmpty();
+  };
+  // The list's folders follow the settings that name them.
+  const auto preferred = [this] {
+    if (auto* folder = Find<TWidestringAction>(d_->al, "waDossierFavori")) d_->list->PreferredFolder = folder->Value();
+    if (auto* lists = Find<TWidestringAction>(d_->al, "waDossierPlayList"))
+      d_->list->PreferredPlayList = lists->Value() + QStringLiteral("tavrin.list");
+  };
+  for (const char* name : {"waDossierFavori", "waDossierPlayList"}) OnApplied(Action(QString::fromLatin1(name)), preferred);
+  preferred();
 }
 
 // ---------------------------------------------------------------- command line

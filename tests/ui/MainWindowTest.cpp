@@ -346,6 +346,24 @@ TEST_F(MainWindowTest, WindowSizesSmallSavedAndScreen) {
   EXPECT_EQ(w.geometry(), QRect(10, 20, 900, 700));
 }
 
+TEST_F(MainWindowTest, NoKeyBelongsToTwoActions) {
+  // Two actions on one key and the toolkit triggers neither: F8, F9, Esc,
+  // Ctrl+X and a few others are claimed twice by the tables.
+  TUIForm& w = Make();
+  Open({CopyClip(QStringLiteral("type2_pal.avi"), Videos())});
+  QHash<QString, QString> owner;
+  for (QAction* action : w.actions())
+    for (const QKeySequence& key : action->shortcuts()) {
+      const QString text = key.toString(QKeySequence::PortableText);
+      EXPECT_FALSE(owner.contains(text)) << text.toStdString() << ": " << owner.value(text).toStdString() << " and "
+                                         << action->objectName().toStdString();
+      owner.insert(text, action->objectName());
+    }
+  // The first in load order keeps the key: F9 goes to the next scene.
+  EXPECT_EQ(owner.value(QStringLiteral("F9")), QStringLiteral("naAvanceScene"));
+  EXPECT_EQ(owner.value(QStringLiteral("Esc")), QStringLiteral("naInterrompreTous"));
+}
+
 TEST_F(MainWindowTest, ShortcutSwapMovesFourKeysToCtrl) {
   TUIForm& w = Make();
   auto* swap = dynamic_cast<TCheckAction*>(A("caCTRLShortcuts"));
