@@ -491,7 +491,8 @@ void TUIForm::AttachActionHooks() {
 
   // Views.
   if (auto* view = Find<TIntegerAction>(al, "iaVue"))
-    view->OnAfterApply = [this](const qint32& value) { SetView(value); };
+    // The welcome panel stays while the list is empty, whatever view was kept.
+    view->OnAfterApply = [this](const qint32& value) { SetView(d_->list->Count() ? value : 1); };
   if (auto* mirror = Find<TCheckAction>(al, "caListeGauche")) {
     mirror->OnPrepare = [this] { return view_ == 0; };
     OnApplied(mirror, [this] { LayoutPanes(); });

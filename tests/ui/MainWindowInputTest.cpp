@@ -112,6 +112,8 @@ TEST_F(MainWindowTest, APortableRunKeepsItsPreferencesBesideTheProgram) {
   EXPECT_EQ(again.gp().Mode(), PrefsMode::Ini);
   auto* volume = dynamic_cast<TIntegerAction*>(again.Action(QStringLiteral("iaVolume")));
   EXPECT_EQ(volume->Value(), 3000);
+  // The stored view (0) waits for files: an empty list shows the welcome.
+  EXPECT_EQ(again.View(), 1);
 }
 
 TEST_F(MainWindowTest, TheListExportsAsCsvByItsSwitchWordValue) {
