@@ -26,10 +26,20 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
+    // The window writes and removes the user's desktop entry: here, in the
+    // test's own folder.
+    savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
     QDir(dir.path()).mkpath(QStringLiteral("bin"));
     QDir(dir.path()).mkpath(QStringLiteral("videos"));
   }
-  void TearDown() override { window.reset(); }
+  void TearDown() override {
+    window.reset();
+    if (savedDataHome.isNull())
+      qunsetenv("XDG_DATA_HOME");
+    else
+      qputenv("XDG_DATA_HOME", savedDataHome);
+  }
 
   TBriskoPreferences::Locations Locations() const {
     return {dir.path() + QStringLiteral("/bin/tavrin"), dir.path() + QStringLiteral("/config")};
@@ -67,6 +77,7 @@ class MainWindowTest : public ::testing::Test {
   QAction* A(const char* name) const { return window->Action(QString::fromLatin1(name)); }
 
   QTemporaryDir dir;
+  QByteArray savedDataHome;
   std::unique_ptr<TUIForm> window;
   std::vector<Box> boxes;
   QStringList questions;

@@ -134,8 +134,6 @@ TEST_F(MainWindowTest, TheListExportsAsCsvByItsSwitchWordValue) {
 }
 
 TEST_F(MainWindowTest, SendToWritesAndRemovesTheDesktopEntry) {
-  const QByteArray saved = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
   TUIForm& w = Make();
   auto* sendTo = dynamic_cast<TCheckAction*>(w.Action(QStringLiteral("caSendTo")));
   ASSERT_NE(sendTo, nullptr);
@@ -151,10 +149,6 @@ TEST_F(MainWindowTest, SendToWritesAndRemovesTheDesktopEntry) {
   // A name with a space or a quote stays one argument.
   EXPECT_TRUE(SendToEntryText(QStringLiteral("/opt/my \"apps\"/tavrin"))
                   .contains(QStringLiteral("Exec=\"/opt/my \\\"apps\\\"/tavrin\" %F")));
-  if (saved.isNull())
-    qunsetenv("XDG_DATA_HOME");
-  else
-    qputenv("XDG_DATA_HOME", saved);
 }
 
 }  // namespace
