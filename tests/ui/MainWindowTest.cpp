@@ -22,6 +22,7 @@
 #include "ui/FileListWidget.h"
 #include "ui/InfoPanel.h"
 #include "ui/TLinkEdit.h"
+#include "ui/WindowHost.h"
 #include "ui/WindowMessages.h"
 
 #include <QApplication>
@@ -241,6 +242,23 @@ TEST_F(MainWindowTest, StatusBarShowsCommandMessagesInGreenAndReadyAfter) {
   w.CommandEnded();
   EXPECT_FALSE(w.CommandRunning());
   EXPECT_EQ(w.StatusLabel()->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainWindowTest, TheEnginesProgressMovesTheGauge) {
+  TUIForm& w = Make();
+  WindowHost host(w);
+  QProgressBar* gauge = w.InfoPanel()->Gauge();
+  host.StartProgress(200);
+  // The panel itself is hidden while the list is empty.
+  EXPECT_TRUE(gauge->isVisibleTo(w.InfoPanel()));
+  EXPECT_EQ(gauge->maximum(), 200);
+  EXPECT_EQ(gauge->value(), 0);
+  host.SetProgress(80);
+  EXPECT_EQ(gauge->value(), 80);
+  host.EndProgress();
+  EXPECT_FALSE(gauge->isVisibleTo(w.InfoPanel()));
+  host.Message(QStringLiteral("Working"));
+  EXPECT_EQ(w.StatusLabel()->text(), QStringLiteral("Working"));
 }
 
 TEST_F(MainWindowTest, TotalDurationBoxSumsSelectedAndAllFiles) {
