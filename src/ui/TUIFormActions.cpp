@@ -610,12 +610,10 @@ void TUIForm::AttachActionHooks() {
     full->OnAfterTrueApply = [this] {
       d_->am.caAbout->SetCheckedUnrecorded(false);
       d_->am.caOptions->SetCheckedUnrecorded(false);
-      d_->fullScreen = true;
       RefreshActionState();
       if (OnFullScreen) OnFullScreen(true);
     };
     full->OnAfterFalseApply = [this] {
-      d_->fullScreen = false;
       if (OnFullScreen) OnFullScreen(false);
       RefreshActionState();
     };
@@ -645,10 +643,6 @@ void TUIForm::AttachActionHooks() {
     sendTo->OnAfterTrueApply = [entry] { entry(true); };
     sendTo->OnAfterFalseApply = [entry] { entry(false); };
   }
-
-  // The interval dialog starts from the working interval.
-  if (auto* interval = Find<TIntegerAction>(al, "iaIntervalle"))
-    interval->OnAfterApply = [this](const qint32& value) { d_->intervalWorking = value; };
 
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteAction(); });
 }

@@ -69,10 +69,8 @@ struct TUIForm::Private {
   bool listGroupVisible = true;
   bool playerGroupVisible = true;
   KtRect savedBounds;
-  bool fullScreen = false;
   bool muted = false;
   bool loaded = false;
-  double intervalWorking = 0;
 
   // Widgets.
   QWidget* work = nullptr;

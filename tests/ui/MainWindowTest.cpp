@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, ErrorBoxesEndWithOneCarriageReturnAndTheKindsText) {
     w.ShowError(QStringLiteral("Bad file"), row.kind);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QString::fromLatin1(row.text));
-    EXPECT_FALSE(w.InfoPanel()->Gauge()->isVisible());
+    EXPECT_FALSE(w.InfoPanel()->Gauge()->isVisibleTo(w.InfoPanel()));
   }
 }
 
