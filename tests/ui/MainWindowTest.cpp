@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, NoKeyBelongsToTwoActions) {
 }
 
 TEST_F(MainWindowTest, ShortcutSwapMovesFourKeysToCtrl) {
-  TUIForm& w = Make();
+  Make();
   auto* swap = dynamic_cast<TCheckAction*>(A("caCTRLShortcuts"));
   ASSERT_NE(swap, nullptr);
   EXPECT_EQ(A("caPlayPause")->shortcut(), QKeySequence(Qt::Key_Space));
