@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the program and runs it on the files given, or
-# on sample clips it makes when none are given.
+# on sample clips it makes when none are given: the window when a display is
+# there, else what the headless front end shows of the same files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 ./scripts/setup.sh
-BUILD_TARGETS="tavrin-cli tavrin-dvgen" ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TESTS=OFF
+BUILD_TARGETS="tavrin tavrin-cli tavrin-dvgen" ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TESTS=OFF
 if [ $# -eq 0 ]; then
   clips=build/sample-clips
   mkdir -p "$clips"
@@ -17,6 +18,11 @@ if [ $# -eq 0 ]; then
     --start "1999-12-31 23:59:58" "$clips/type1_ntsc.avi"
   set -- "$clips/type2_pal.avi" "$clips/type1_ntsc.avi"
 fi
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/src/ui/tavrin "$@"
+fi
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): showing what the window would show, as text."
+echo
 # What the information panel shows, then the first frame of each scene as
 # the date detector finds them, and the RIFF structure report.
 build/src/cli/tavrin-cli --info "$@"

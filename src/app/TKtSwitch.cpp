@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrin {
 namespace {
@@ -95,6 +96,19 @@ void TKtSwitch::RunQueue() {
     ProcessPendingEvents();
   }
   if (quitRequested_ && OnQuit) OnQuit();
+}
+
+bool TKtSwitch::RunArgument(const QString& argument) {
+  std::vector<TActionEx> waiting;
+  waiting.swap(queue_);
+  const bool quit = std::exchange(quitRequested_, false);
+  ParseArgument(argument);
+  quitRequested_ = false;
+  const bool runs = !queue_.empty() && queue_.front().Action && queue_.front().Action->isEnabled();
+  RunQueue();
+  queue_.swap(waiting);
+  quitRequested_ = quit;
+  return runs;
 }
 
 void TKtSwitch::ProcessCommandLine(const QStringList& arguments) {

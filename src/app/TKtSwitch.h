@@ -68,6 +68,12 @@ class TKtSwitch : public QObject {
   // action is skipped.
   void RunQueue();
 
+  // Parses one argument and runs its entry at once, leaving the queue as it
+  // was: for a front end that runs each word only when the one before it
+  // has finished its work. False when it leads to no action, or to one that
+  // is disabled; "quit" is the caller's to handle.
+  bool RunArgument(const QString& argument);
+
   // What the first activation does: OnActivate, then every argument parsed
   // and the queue run (or OnNoCommandLine when nothing was queued).
   void ProcessCommandLine(const QStringList& arguments);
