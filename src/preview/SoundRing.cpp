@@ -1,0 +1,80 @@
+#include "preview/SoundRing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace tavrin::preview {
+
+SoundRing::SoundRing(qsizetype capacity) : buffer_(std::size_t(std::max<qsizetype>(capacity, 1))) {}
+
+bool SoundRing::Write(const char* data, qsizetype size, const std::function<bool()>& keepWaiting) {
+  std::unique_lock lock(lock_);
+  const std::uint64_t clears = clears_;
+  const qsizetype capacity = qsizetype(buffer_.size());
+  while (size > 0) {
+    if (!open_ || clears_ != clears) return false;
+    if (size_ == capacity) {
+      // In slices, so that a writer whose pipeline stops is not left behind.
+      room_.wait_for(lock, std::chrono::milliseconds(50));
+      if (keepWaiting && !keepWaiting()) return false;
+      continue;
+    }
+    const qsizetype tail = (head_ + size_) % capacity;
+    const qsizetype n = std::min({size, capacity - size_, capacity - tail});
+    std::memcpy(buffer_.data() + tail, data, std::size_t(n));
+    size_ += n;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+qsizetype SoundRing::Read(char* data, qsizetype max) {
+  qsizetype done = 0;
+  {
+    std::lock_guard lock(lock_);
+    const qsizetype capacity = qsizetype(buffer_.size());
+    while (done < max && size_ > 0) {
+      const qsizetype n = std::min({max - done, size_, capacity - head_});
+      std::memcpy(data + done, buffer_.data() + head_, std::size_t(n));
+      head_ = (head_ + n) % capacity;
+      size_ -= n;
+      done += n;
+    }
+  }
+  consumed_ += done;
+  room_.notify_all();
+  return done;
+}
+
+qsizetype SoundRing::Available() const {
+  std::lock_guard lock(lock_);
+  return size_;
+}
+
+void SoundRing::Clear() {
+  {
+    std::lock_guard lock(lock_);
+    head_ = size_ = 0;
+    ++clears_;
+  }
+  consumed_ = 0;
+  room_.notify_all();
+}
+
+void SoundRing::SetOpen(bool open) {
+  {
+    std::lock_guard lock(lock_);
+    open_ = open;
+    if (!open) head_ = size_ = 0;
+  }
+  room_.notify_all();
+}
+
+bool SoundRing::IsOpen() const {
+  std::lock_guard lock(lock_);
+  return open_;
+}
+
+}  // namespace tavrin::preview

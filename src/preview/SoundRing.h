@@ -1,0 +1,43 @@
+#pragma once
+// The bytes of sound between the streaming thread, which writes them, and
+// the sound device, which pulls them: a bounded queue whose writer waits
+// while it is full. Closed (no device), it takes everything at once and
+// keeps nothing.
+#include <QtGlobal>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace tavrin::preview {
+
+class SoundRing {
+ public:
+  explicit SoundRing(qsizetype capacity);
+
+  // Waits for room while `keepWaiting` says so; false when the bytes were
+  // dropped (a clear, a close, or `keepWaiting` gave up).
+  bool Write(const char* data, qsizetype size, const std::function<bool()>& keepWaiting);
+  qsizetype Read(char* data, qsizetype max);
+  qsizetype Available() const;
+  // Drops what is queued and releases a waiting writer.
+  void Clear();
+  void SetOpen(bool open);
+  bool IsOpen() const;
+  // Bytes read by the device since the last clear.
+  qint64 Consumed() const { return consumed_.load(); }
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable room_;
+  std::vector<char> buffer_;
+  qsizetype head_ = 0;  // where the next read starts
+  qsizetype size_ = 0;
+  bool open_ = false;
+  std::uint64_t clears_ = 0;
+  std::atomic<qint64> consumed_{0};
+};
+
+}  // namespace tavrin::preview
