@@ -259,6 +259,10 @@ void Tviewdm::SeekAndWait(std::int64_t target) {
   if (CurrentPosition(&position) && stop_ > 0) emit SliderPosition(int(position * 1000 / stop_));
 }
 
+void Tviewdm::Seek(std::int64_t target) {
+  if (built_) SeekTo(Clamp(target));
+}
+
 void Tviewdm::SeekFrames(std::int64_t n) {
   if (!built_) return;
   std::int64_t position = 0;

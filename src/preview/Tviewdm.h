@@ -92,6 +92,9 @@ class Tviewdm final : public QObject {
   // Absolute seek that waits for its picture, at most a short while (never
   // without a picture to wait for).
   void SeekAndWait(std::int64_t target);
+  // Absolute seek, the stop unchanged, without waiting (the position
+  // slider).
+  void Seek(std::int64_t target);
   void SeekFrames(std::int64_t n);
   void SeekTime(std::int64_t offset);
 
