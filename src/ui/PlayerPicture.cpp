@@ -57,6 +57,11 @@ void PlayerPlate::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void PlayerPlate::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit Resized();
+}
+
 void PlayerPlate::mouseDoubleClickEvent(QMouseEvent*) { emit LeaveRequested(); }
 
 }  // namespace tavrin::ui

@@ -41,8 +41,10 @@ class PlayerPlate final : public QWidget {
 
  signals:
   void LeaveRequested();
+  void Resized();
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -13,6 +13,7 @@
 #include "ui/TLinkEdit.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,8 +69,12 @@ TVueFrame::TVueFrame(TKtActionList& actions, preview::Tviewdm& preview, QWidget*
   rxVue_->setAlignment(Qt::AlignHCenter);
   rxVue_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rxVue_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The box lies on the backdrop; its text is black whatever the style.
+  QPalette box = rxVue_->palette();
+  box.setColor(QPalette::Base, Qt::transparent);
+  box.setColor(QPalette::Text, Qt::black);
+  rxVue_->setPalette(box);
   rxVue_->viewport()->setAutoFillBackground(false);
-  rxVue_->setStyleSheet(QStringLiteral("background: transparent;"));
   rxVue_->resize(kMessageWidth, kMessageHeight);
 
   tb_ = new QSlider(Qt::Horizontal, this);
@@ -131,6 +136,9 @@ TVueFrame::TVueFrame(TKtActionList& actions, preview::Tviewdm& preview, QWidget*
   connect(vw_, &PlayerPicture::MousePressed, this, [this](QPoint p) { AnchorFromMouse(p, true); });
   connect(vw_, &PlayerPicture::MouseMoved, this, [this](QPoint p) { AnchorFromMouse(p, false); });
   connect(vw_, &PlayerPicture::MouseReleased, this, [this](QPoint) { RestoreAfterAnchor(); });
+  connect(plate_, &PlayerPlate::Resized, this, [this] {
+    if (fullScreen_) LayoutPlayer();
+  });
   connect(plate_, &PlayerPlate::LeaveRequested, this, [this] {
     if (auto* full = ActionNamed<TCheckAction>(actions_, "caFullscreen"); full && full->Checked())
       full->SetChecked(false);
@@ -238,8 +246,7 @@ void TVueFrame::LayoutPlayer() {
 
   const QSize size = DisplaySize();
   if (fullScreen_) {
-    const QRect screen = plate_->screen() ? plate_->screen()->geometry() : QRect(0, 0, 1280, 1024);
-    area_ = QRect(QPoint(0, 0), screen.size());
+    area_ = plate_->rect();
     vw_->setGeometry(FitRect(area_, size.width(), size.height()));
     return;
   }
@@ -425,6 +432,10 @@ void TVueFrame::SetFullScreen(bool on) {
   fullScreen_ = on;
   if (on) {
     vw_->setParent(plate_);
+    // Without a window manager a full-screen request changes nothing: the
+    // plate is given the screen's rectangle itself.
+    if (QScreen* screen = window()->screen() ? window()->screen() : QGuiApplication::primaryScreen())
+      plate_->setGeometry(screen->geometry());
     plate_->showFullScreen();
     vw_->show();
     LayoutPlayer();
