@@ -75,15 +75,16 @@ PreviewChain BuildDvPreviewGraph(Graph& graph, const QString& file,
     head.layout = DvLayoutOfStream(type);
     return head.layout != DvLayout::NotDv;
   });
-  if (!head.frames || graph.ConnectDirect(head.frames, detector->Input()) != S_OK) {
+  // Type 1's frames go through the DV splitter first: it reads the sound's
+  // format from the file's first frame, which it can only do straight
+  // after the AVI splitter. The detector then sees its video output.
+  OutputPin* frames = head.frames ? AddDvVideo(graph, head.frames, head.layout) : nullptr;
+  if (!frames || graph.ConnectDirect(frames, detector->Input()) != S_OK) {
     chain.failure = {QStringLiteral("%1: no DV stream").arg(file), QStringLiteral("date detector: connecting")};
     return chain;
   }
-  OutputPin* video = AddDvVideo(graph, detector->Output(), head.layout);
-  if (!video) {
-    chain.failure = {QStringLiteral("%1: no DV video").arg(file), QStringLiteral("DV splitter: connecting")};
-    return chain;
-  }
+  OutputPin* video = detector->Output();
+  const Filter& soundFrom = head.layout == DvLayout::Type1 ? *frames->Owner() : *head.splitter;
 
   chain.messageCode = kPreviewBadDvCodec;
   auto decoder = std::make_shared<VideoDecoderFilter>();
@@ -98,9 +99,8 @@ PreviewChain BuildDvPreviewGraph(Graph& graph, const QString& file,
   graph.AddFilter(pictures, QStringLiteral("renderer"));
   chain.videoRendered = graph.Connect(overlay->Output(), pictures->Input()) == S_OK;
 
-  // Type 2 keeps its sound in streams of its own; type 1 in the frames, which
-  // the DV splitter that feeds the decoder takes out.
-  const Filter& soundFrom = head.layout == DvLayout::Type1 ? *video->Owner() : *head.splitter;
+  // Type 2 keeps its sound in streams of its own; type 1 in the frames,
+  // which the DV splitter takes out.
   chain.audioRendered = RenderFirstSound(graph, soundFrom, sound);
   chain.built = true;
   chain.failure = {};

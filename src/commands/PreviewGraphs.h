@@ -45,9 +45,9 @@ struct PreviewChain {
 // sound.
 using SoundSinkFactory = std::function<std::shared_ptr<media::Filter>()>;
 
-// Source ("source"), AVI splitter ("avisplitter"), the date detector
-// ("vScenedetect") on the DV stream, the DV video (type 1's through a DV
-// splitter) decoded at full resolution ("DVdecoder"), the overlay
+// Source ("source"), AVI splitter ("avisplitter"), type 1's DV splitter
+// ("dvsplitter"), the date detector ("vScenedetect") on the DV video, the
+// video decoded at full resolution ("DVdecoder"), the overlay
 // ("superposer") and `pictures`. The first sound, type 2's first audio
 // stream or type 1's first channel pair, into a sink of `sound`.
 PreviewChain BuildDvPreviewGraph(media::Graph& graph, const QString& file,

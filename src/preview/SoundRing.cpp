@@ -20,6 +20,20 @@ bool SoundRing::Write(const char* data, qsizetype size, const std::function<bool
       if (keepWaiting && !keepWaiting()) return false;
       continue;
     }
+    if (size_ == 0 && onWritten_) {
+      // Told after the bytes are in: the reader may take them at once.
+      const std::function<void()> tell = onWritten_;
+      const qsizetype tail = head_ % capacity;
+      const qsizetype n = std::min({size, capacity, capacity - tail});
+      std::memcpy(buffer_.data() + tail, data, std::size_t(n));
+      size_ += n;
+      data += n;
+      size -= n;
+      lock.unlock();
+      tell();
+      lock.lock();
+      continue;
+    }
     const qsizetype tail = (head_ + size_) % capacity;
     const qsizetype n = std::min({size, capacity - size_, capacity - tail});
     std::memcpy(buffer_.data() + tail, data, std::size_t(n));
@@ -70,6 +84,11 @@ void SoundRing::SetOpen(bool open) {
     if (!open) head_ = size_ = 0;
   }
   room_.notify_all();
+}
+
+void SoundRing::SetOnWritten(std::function<void()> proc) {
+  std::lock_guard lock(lock_);
+  onWritten_ = std::move(proc);
 }
 
 bool SoundRing::IsOpen() const {

@@ -25,6 +25,8 @@ class SoundRing {
   // Drops what is queued and releases a waiting writer.
   void Clear();
   void SetOpen(bool open);
+  // Called on the writer's thread when bytes came into an empty queue.
+  void SetOnWritten(std::function<void()> proc);
   bool IsOpen() const;
   // Bytes read by the device since the last clear.
   qint64 Consumed() const { return consumed_.load(); }
@@ -37,6 +39,7 @@ class SoundRing {
   qsizetype size_ = 0;
   bool open_ = false;
   std::uint64_t clears_ = 0;
+  std::function<void()> onWritten_;
   std::atomic<qint64> consumed_{0};
 };
 

@@ -40,7 +40,12 @@ constexpr std::int64_t kSoundLead = 2000000;  // 200 ms
 // empty (the device then idles until more comes).
 class RingDevice final : public QIODevice {
  public:
-  explicit RingDevice(std::shared_ptr<SoundRing> ring, QObject* parent) : QIODevice(parent), ring_(std::move(ring)) {}
+  RingDevice(std::shared_ptr<SoundRing> ring, QObject* parent) : QIODevice(parent), ring_(std::move(ring)) {
+    // A device that found the ring empty idles until it is told that more
+    // came; the telling crosses from the streaming thread.
+    ring_->SetOnWritten([this] { QMetaObject::invokeMethod(this, [this] { emit readyRead(); }, Qt::QueuedConnection); });
+  }
+  ~RingDevice() override { ring_->SetOnWritten({}); }
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override { return ring_->Available() + QIODevice::bytesAvailable(); }
 
@@ -206,8 +211,10 @@ bool Tviewdm::BuildPreview(const TaviFichier& record) {
 
 void Tviewdm::ClearPreview() {
   ++generation_;
-  StopSound();
+  // The stream ends first: it writes into the sound device's queue.
+  if (ring_) ring_->SetOpen(false);
   graph_->Clear();
+  StopSound();
   pictures_.reset();
   sound_.reset();
   built_ = videoRendered_ = audioRendered_ = dvPreview_ = false;

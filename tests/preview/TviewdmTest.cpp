@@ -296,10 +296,12 @@ TEST(Tviewdm, PlayingHandsTheDeviceTheSoundFfmpegDecodes) {
     std::lock_guard guard(lock);
     EXPECT_EQ(format.channels, 2);
     EXPECT_EQ(format.bitsPerSample, 16);
-    // The whole file was played once; the preroll of the return to the
-    // start may follow.
+    // The whole file was played once, in one piece; a sample taken while
+    // paused before the play, and the one of the return to the start, may
+    // stand around it.
     ASSERT_GE(tapped.size(), ff.out.size());
-    EXPECT_TRUE(tapped.left(ff.out.size()) == ff.out);
+    EXPECT_GE(tapped.indexOf(ff.out), 0);
+    EXPECT_LE(tapped.size() - ff.out.size(), 2 * 48000 * 4 / 25);
   }
 }
 
@@ -341,4 +343,56 @@ TEST(Tviewdm, ClosingOrReloadingWhilePlayingOrSeekingNeverHangs) {
     QCoreApplication::processEvents();
     view.reset();
   }
+}
+
+// The wait for a seek's picture handles no events: a load, a close or a
+// second seek queued meanwhile runs after it, never inside it.
+TEST(Tviewdm, NothingRunsInsideASeeksWait) {
+  Preview p;
+  ASSERT_TRUE(p.Load(ClipPath("type2_pal.avi")));
+  bool ran = false;
+  QMetaObject::invokeMethod(&p.view, [&] {
+    ran = true;
+    p.view.SeekAndWait(3);
+  }, Qt::QueuedConnection);
+  p.view.SeekAndWait(20);
+  EXPECT_FALSE(ran);
+  std::int64_t position = -1;
+  ASSERT_TRUE(p.view.CurrentPosition(&position));
+  EXPECT_EQ(position, 20);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
+  ASSERT_TRUE(p.view.CurrentPosition(&position));
+  EXPECT_EQ(position, 3);
+}
+
+// Where a sound device exists, the sound goes to it in real time and the
+// pictures follow its clock to the end; the device's sound is what ffmpeg
+// decodes.
+TEST(Tviewdm, PlaysThroughASoundDeviceWhereThereIsOne) {
+  Tviewdm view(nullptr, true);
+  if (!view.SoundDevicePresent()) GTEST_SKIP() << "no sound device here";
+  QByteArray tapped;
+  std::mutex lock;
+  view.SetSoundTap([&](const QByteArray& pcm, const avi::WaveFormatEx&) {
+    std::lock_guard guard(lock);
+    tapped += pcm;
+  });
+  TaviFichier record(ClipPath("type1_pal.avi"));
+  ASSERT_TRUE(view.LoadPreview(&record));
+  {
+    std::lock_guard guard(lock);
+    tapped.clear();
+  }
+  view.SeekAndWait(0);
+  view.SetVolume(3000);
+  QSignalSpy state(&view, &Tviewdm::PlayStateChanged);
+  view.SetPlaying(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state.count() > 0; }, 20000));
+  const auto ff = RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", ClipPath("type1_pal.avi"), "-map", "0:a:0", "-f",
+                                                        "s16le", "-acodec", "pcm_s16le", "-"});
+  std::lock_guard guard(lock);
+  ASSERT_GE(tapped.size(), ff.out.size());
+  EXPECT_GE(tapped.indexOf(ff.out), 0);
+  EXPECT_LE(tapped.size() - ff.out.size(), 2 * 48000 * 4 / 25);
 }
