@@ -396,3 +396,16 @@ TEST(Tviewdm, PlaysThroughASoundDeviceWhereThereIsOne) {
   EXPECT_GE(tapped.indexOf(ff.out), 0);
   EXPECT_LE(tapped.size() - ff.out.size(), 2 * 48000 * 4 / 25);
 }
+
+// While the inlay is edited the end of the file plays on from the start.
+TEST(Tviewdm, WhileTheInlayIsEditedTheEndPlaysOnFromTheStart) {
+  Preview p;
+  ASSERT_TRUE(p.Load(ClipPath("type2_ntsc.avi")));
+  p.view.SetInlayEditing(true);
+  QSignalSpy state(&p.view, &Tviewdm::PlayStateChanged);
+  p.view.SeekAndWait(p.view.PreviewStop() - 3);
+  p.view.SetPlaying(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state.count() > 0; }, 20000));
+  EXPECT_EQ(state[0][0].toInt(), 1);
+  EXPECT_TRUE(p.view.IsPlaying());
+}
