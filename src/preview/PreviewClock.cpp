@@ -23,27 +23,13 @@ std::int64_t PreviewClock::Now() const {
   return NowLocked();
 }
 
-void PreviewClock::MarkSound(std::int64_t played) {
+void PreviewClock::SyncSound(std::int64_t due) {
   std::lock_guard lock(lock_);
-  sound_ = true;
-  soundClock_ = NowLocked();
-  soundPlayed_ = played;
-}
-
-void PreviewClock::SyncSound(std::int64_t played) {
-  std::lock_guard lock(lock_);
-  if (!sound_) return;
   const std::int64_t now = NowLocked();
-  const std::int64_t heard = soundClock_ + (played - soundPlayed_);
   // A quarter of the difference at a time: the device reports in chunks,
   // and pictures should not jump by a chunk each time.
-  anchor_ = now + (heard - now) / 4;
+  anchor_ = now + (due - now) / 4;
   anchorSystem_ = System();
-}
-
-void PreviewClock::StopSound() {
-  std::lock_guard lock(lock_);
-  sound_ = false;
 }
 
 }  // namespace tavrin::preview

@@ -13,12 +13,8 @@ class PreviewClock final : public media::ReferenceClock {
   PreviewClock();
   std::int64_t Now() const override;
 
-  // Sound starts or resumes here: `played` (100 ns) is what the device had
-  // played so far.
-  void MarkSound(std::int64_t played);
-  // The device has played `played` (100 ns, counted like MarkSound's).
-  void SyncSound(std::int64_t played);
-  void StopSound();
+  // The sound heard now was due at `due`: the clock is pulled toward it.
+  void SyncSound(std::int64_t due);
 
  private:
   std::int64_t NowLocked() const;
@@ -27,9 +23,6 @@ class PreviewClock final : public media::ReferenceClock {
   std::int64_t anchor_ = 0;      // clock time at anchorSystem_
   std::int64_t anchorSystem_ = 0;
   mutable std::int64_t last_ = 0;
-  bool sound_ = false;
-  std::int64_t soundClock_ = 0;  // clock time when the device had played soundPlayed_
-  std::int64_t soundPlayed_ = 0;
 };
 
 }  // namespace tavrin::preview

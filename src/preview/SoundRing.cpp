@@ -8,9 +8,15 @@ namespace tavrin::preview {
 
 SoundRing::SoundRing(qsizetype capacity) : buffer_(std::size_t(std::max<qsizetype>(capacity, 1))) {}
 
-bool SoundRing::Write(const char* data, qsizetype size, const std::function<bool()>& keepWaiting) {
+bool SoundRing::Write(const char* data, qsizetype size, std::int64_t due, const std::function<bool()>& keepWaiting) {
   std::unique_lock lock(lock_);
   const std::uint64_t clears = clears_;
+  if (open_) {
+    marks_.push_back({written_, due});
+    written_ += size;
+    // Marks the device has long passed are not needed.
+    while (marks_.size() > 2 && marks_[1].index <= consumed_.load()) marks_.pop_front();
+  }
   const qsizetype capacity = qsizetype(buffer_.size());
   while (size > 0) {
     if (!open_ || clears_ != clears) return false;
@@ -71,6 +77,8 @@ void SoundRing::Clear() {
   {
     std::lock_guard lock(lock_);
     head_ = size_ = 0;
+    marks_.clear();
+    written_ = 0;
     ++clears_;
   }
   consumed_ = 0;
@@ -89,6 +97,21 @@ void SoundRing::SetOpen(bool open) {
 void SoundRing::SetOnWritten(std::function<void()> proc) {
   std::lock_guard lock(lock_);
   onWritten_ = std::move(proc);
+}
+
+std::optional<std::int64_t> SoundRing::DueAt(qint64 index) const {
+  std::lock_guard lock(lock_);
+  const qint64 rate = bytesPerSecond_.load();
+  if (marks_.empty() || rate <= 0) return std::nullopt;
+  const Mark* mark = &marks_.front();
+  for (const Mark& m : marks_)
+    if (m.index <= index) mark = &m;
+  return mark->due + (index - mark->index) * 10000000 / rate;
+}
+
+void SoundRing::ShiftDue(std::int64_t delta) {
+  std::lock_guard lock(lock_);
+  for (Mark& m : marks_) m.due += delta;
 }
 
 bool SoundRing::IsOpen() const {

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tavrin::preview {
@@ -19,7 +21,8 @@ class SoundRing {
 
   // Waits for room while `keepWaiting` says so; false when the bytes were
   // dropped (a clear, a close, or `keepWaiting` gave up).
-  bool Write(const char* data, qsizetype size, const std::function<bool()>& keepWaiting);
+  // `due`: the clock time at which the first of these bytes is to be heard.
+  bool Write(const char* data, qsizetype size, std::int64_t due, const std::function<bool()>& keepWaiting);
   qsizetype Read(char* data, qsizetype max);
   qsizetype Available() const;
   // Drops what is queued and releases a waiting writer.
@@ -30,6 +33,13 @@ class SoundRing {
   bool IsOpen() const;
   // Bytes read by the device since the last clear.
   qint64 Consumed() const { return consumed_.load(); }
+  void SetBytesPerSecond(qint64 rate) { bytesPerSecond_ = rate; }
+  // The clock time at which the byte `index` (counted since the last clear)
+  // is due; none before the first write.
+  std::optional<std::int64_t> DueAt(qint64 index) const;
+  // The queued bytes are due `delta` later (the pipeline ran again after a
+  // pause, on a new start time).
+  void ShiftDue(std::int64_t delta);
 
  private:
   mutable std::mutex lock_;
@@ -40,6 +50,13 @@ class SoundRing {
   bool open_ = false;
   std::uint64_t clears_ = 0;
   std::function<void()> onWritten_;
+  struct Mark {
+    qint64 index;
+    std::int64_t due;
+  };
+  std::deque<Mark> marks_;  // where each write started and when it is due
+  qint64 written_ = 0;      // bytes since the last clear
+  std::atomic<qint64> bytesPerSecond_{0};
   std::atomic<qint64> consumed_{0};
 };
 

@@ -26,9 +26,18 @@ avi::WaveFormatEx SoundSink::Format() const {
 HRESULT SoundSink::RenderSample(MediaSample& sample) {
   const QByteArray pcm(reinterpret_cast<const char*>(sample.GetPointer()), sample.GetActualDataLength());
   if (tap_) tap_(pcm, Format());
-  ring_->Write(pcm.constData(), pcm.size(),
+  std::int64_t start = 0, stop = 0;
+  const std::int64_t due = Succeeded(sample.GetTime(&start, &stop)) ? StartTime() + start : StartTime();
+  ring_->Write(pcm.constData(), pcm.size(), due,
                [this] { return State() == FilterState::Running && !Input()->IsFlushing(); });
   return S_OK;
+}
+
+HRESULT SoundSink::Run(std::int64_t start) {
+  // Sound queued before (taken while paused, or before a pause) keeps its
+  // place in the stream: it is due by the new start time.
+  ring_->ShiftDue(start - StartTime());
+  return RendererBase::Run(start);
 }
 
 HRESULT SoundSink::Stop() {

@@ -29,6 +29,7 @@ class SoundSink final : public media::RendererBase {
   // The queue the sound goes to; only while stopped.
   void SetRing(std::shared_ptr<SoundRing> ring) { ring_ = std::move(ring); }
 
+  media::HRESULT Run(std::int64_t start) override;
   media::HRESULT Stop() override;
   void PinBeginFlush(media::InputPin& pin) override;
 

@@ -21,6 +21,7 @@
 #include <QMediaDevices>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -34,7 +35,10 @@ namespace {
 // come (a damaged frame, the end of the file) must not hang the window.
 constexpr int kSeekWaitMs = 3000;
 // Sound is queued this far ahead of its time, in a queue twice as long.
-constexpr std::int64_t kSoundLead = 2000000;  // 200 ms
+constexpr std::int64_t kSoundLead = 5000000;  // 500 ms
+// Pictures are decoded this far ahead of their time, so that the sound,
+// which follows them on the one streaming thread, reaches the device early.
+constexpr std::int64_t kPictureLead = 3000000;  // 300 ms
 
 // What the sound device pulls: the bytes of the ring, nothing when it is
 // empty (the device then idles until more comes).
@@ -59,13 +63,6 @@ class RingDevice final : public QIODevice {
 
 }  // namespace
 
-// The detector's record of the picture in view, taken on the streaming
-// thread when the picture reaches the sink (the detector has by then seen
-// no later frame: the chain is synchronous).
-struct Tviewdm::ShownInfo {
-  std::mutex lock;
-  filters::TDVFrameInfo info;
-};
 
 Tviewdm::Tviewdm(QObject* parent, bool soundDevice)
     : QObject(parent),
@@ -87,6 +84,12 @@ Tviewdm::Tviewdm(QObject* parent, bool soundDevice)
   // own alignment and anchor, until the window applies the user's.
   const filters::TInlaySettings defaults;
   ApplyInlaySettings(defaults, nullptr);
+  presentTimer_ = new QTimer(this);
+  presentTimer_->setTimerType(Qt::PreciseTimer);
+  presentTimer_->setInterval(4);
+  connect(presentTimer_, &QTimer::timeout, this, [this] {
+    if (pictures_) pictures_->PresentDue();
+  });
   soundTimer_ = new QTimer(this);
   soundTimer_->setInterval(20);
   connect(soundTimer_, &QTimer::timeout, this, [this] { SyncSound(); });
@@ -158,16 +161,14 @@ bool Tviewdm::BuildPreview(const TaviFichier& record) {
   ClearPreview();
   ring_ = std::make_shared<SoundRing>(0);
   pictures_ = std::make_shared<PictureSink>();
-  auto shared = std::make_shared<ShownInfo>();
-  shownInfo_ = shared;
   const std::shared_ptr<filters::Tdv_sceneDetect> detector = record.IsDv ? detector_ : nullptr;
-  pictures_->OnPicture = [this, shared, detector](const ShownPicture& picture) {
-    {
-      std::lock_guard lock(shared->lock);
-      shared->info = detector ? detector->LastFrameInfoCopy() : filters::TDVFrameInfo{};
-    }
+  pictures_->OnArrive = [detector](ShownPicture& picture) {
+    if (detector) picture.info = detector->LastFrameInfoCopy();
+  };
+  pictures_->OnPresent = [this](const ShownPicture& picture) {
     QMetaObject::invokeMethod(this, [this, image = picture.image] { emit PictureReady(image); }, Qt::QueuedConnection);
   };
+  pictures_->SetLead(kPictureLead);
   const commands::SoundSinkFactory makeSound = [this] {
     // One streaming thread feeds both ends: while paused only the picture
     // may hold it, or a sound sample ahead of the picture would keep the
@@ -213,6 +214,7 @@ void Tviewdm::ClearPreview() {
   ++generation_;
   // The stream ends first: it writes into the sound device's queue.
   if (ring_) ring_->SetOpen(false);
+  presentTimer_->stop();
   graph_->Clear();
   StopSound();
   pictures_.reset();
@@ -257,6 +259,7 @@ void Tviewdm::SeekAndWait(std::int64_t target) {
   overlay_->ClearFrameShown();
   const std::int64_t shown = pictures_ ? pictures_->Shown() : 0;
   graph_->Pause();
+  presentTimer_->stop();
   SeekTo(target);
   StopSoundClock();
   // Without a picture (sound alone) there is nothing to wait for.
@@ -313,12 +316,13 @@ void Tviewdm::SetPlaying(bool play) {
   if (play) {
     if (graph_->State() == FilterState::Running) return;
     graph_->Run();
+    presentTimer_->start();
     if (audio_) {
       audio_->resume();
-      clock_->MarkSound(audio_->processedUSecs() * 10);
       soundTimer_->start();
     }
   } else {
+    presentTimer_->stop();
     if (graph_->State() != FilterState::Running) return graph_->Pause(), void();
     graph_->Pause();
     StopSoundClock();
@@ -351,9 +355,7 @@ void Tviewdm::OnComplete(std::uint64_t generation) {
 bool Tviewdm::DetectorRunning() const { return dvPreview_ && graph_->State() != FilterState::Stopped; }
 
 filters::TDVFrameInfo Tviewdm::ShownFrameInfo() const {
-  if (!shownInfo_) return {};
-  std::lock_guard lock(shownInfo_->lock);
-  return shownInfo_->info;
+  return pictures_ && dvPreview_ ? pictures_->Last().info : filters::TDVFrameInfo{};
 }
 
 QImage Tviewdm::LastPicture() const { return pictures_ ? pictures_->Last().image : QImage(); }
@@ -379,6 +381,7 @@ void Tviewdm::StartSound() {
   // The sink was made with the first ring; it is given the one of the device.
   sound_->SetRing(ring_);
   ring_->SetOpen(true);
+  ring_->SetBytesPerSecond(second);
   sound_->SetLead(kSoundLead);
   audioDevice_ = new RingDevice(ring_, this);
   audioDevice_->open(QIODevice::ReadOnly);
@@ -390,7 +393,6 @@ void Tviewdm::StartSound() {
 
 void Tviewdm::StopSound() {
   soundTimer_->stop();
-  clock_->StopSound();
   if (ring_) ring_->SetOpen(false);
   if (audio_) {
     audio_->stop();
@@ -403,7 +405,6 @@ void Tviewdm::StopSound() {
 
 void Tviewdm::StopSoundClock() {
   soundTimer_->stop();
-  clock_->StopSound();
   if (audio_) audio_->suspend();
 }
 
@@ -414,14 +415,16 @@ void Tviewdm::ResetSound() {
   audio_->stop();
   ring_->Clear();
   audio_->start(audioDevice_);
-  if (playing)
-    clock_->MarkSound(0);
-  else
-    audio_->suspend();
+  if (!playing) audio_->suspend();
 }
 
 void Tviewdm::SyncSound() {
-  if (audio_ && IsPlaying() && audio_->state() == QAudio::ActiveState) clock_->SyncSound(audio_->processedUSecs() * 10);
+  if (!audio_ || !IsPlaying() || audio_->state() != QAudio::ActiveState) return;
+  // The byte heard now: what the device took, less what it still holds.
+  const qint64 held = std::max<qint64>(audio_->bufferSize() - audio_->bytesFree(), 0);
+  const qint64 heard = ring_->Consumed() - held;
+  if (heard <= 0) return;
+  if (const std::optional<std::int64_t> due = ring_->DueAt(heard)) clock_->SyncSound(*due);
 }
 
 void Tviewdm::SetVolume(int volume) {

@@ -152,7 +152,6 @@ class Tviewdm final : public QObject {
   // Absolute seek, the stop unchanged; no waiting.
   void SeekTo(std::int64_t target);
   void StopSoundClock();
-  struct ShownInfo;
 
   std::unique_ptr<media::Graph> graph_;
   std::shared_ptr<PreviewClock> clock_;
@@ -164,7 +163,6 @@ class Tviewdm final : public QObject {
   std::shared_ptr<SoundRing> ring_;
   std::mutex tapLock_;
   std::function<void(const QByteArray&, const avi::WaveFormatEx&)> tap_;
-  std::shared_ptr<ShownInfo> shownInfo_;
   std::unique_ptr<filters::TCaptionSettings> caption_;
   double displayShift_ = 0;
 
@@ -172,7 +170,7 @@ class Tviewdm final : public QObject {
   QAudioSink* audio_ = nullptr;
   QIODevice* audioDevice_ = nullptr;
   QTimer* soundTimer_ = nullptr;
-  std::int64_t audioBase_ = 0;  // device time played when the sound started
+  QTimer* presentTimer_ = nullptr;  // shows queued pictures when they are due
 
   bool built_ = false;
   bool videoRendered_ = false;
