@@ -32,10 +32,15 @@ source=$work/pal_$seconds.avi
 trap 'rm -f "$work"/out_* "$work"/pal_"$seconds"_in.avi "$work"/pal_"$seconds"_ntsc.avi "$work"/times "$work"/err' EXIT
 if [ ! -f "$source" ]; then
   echo "making a PAL DV type 2 source of $seconds s..." >&2
+  # ffmpeg's DV muxer writes the recording date and the timecode into every
+  # frame, so that the inlay has a datecode to draw; the frames are then
+  # copied into an AVI.
   ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 \
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t "$seconds" \
     -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 \
-    -metadata creation_time=2025-06-14T10:20:30Z -f avi "$source"
+    -metadata creation_time=2025-06-14T10:20:30Z -f dv "$work/source.dv"
+  ffmpeg -nostdin -v error -y -i "$work/source.dv" -c copy -f avi "$source"
+  rm -f "$work/source.dv"
 fi
 font=$(fc-match -f '%{file}' 'DejaVu Sans:bold' 2>/dev/null || true)
 [ -f "$font" ] || { echo "no font file for ffmpeg's drawtext (fc-match)" >&2; exit 1; }
@@ -59,10 +64,12 @@ for ((run = 1; run <= runs; run++)); do
 done
 
 count() { ffprobe -v error -select_streams v -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
-echo "source: $source ($seconds s), $runs runs, cores $cores, medians"
+echo "source: $source ($seconds s), $runs runs, cores $cores, medians (wall clock; processor time)"
 for what in inlay ntsc; do
-  awk -v w="$what" -v f="$(median ff_$what)" -v o="$(median our_$what)" 'BEGIN {
-    printf "%-6s ffmpeg %7.3f s   tavrin-cli %7.3f s   tavrin-cli/ffmpeg %.3f\n", w, f / 1e6, o / 1e6, o / f }'
+  awk -v w="$what" -v f="$(median ff_$what)" -v o="$(median our_$what)" \
+    -v fc="$(median ff_$what.cpu)" -v oc="$(median our_$what.cpu)" 'BEGIN {
+    printf "%-6s ffmpeg %7.3f s   tavrin-cli %7.3f s   tavrin-cli/ffmpeg %.3f;   cpu %.3f s / %.3f s = %.3f\n",
+      w, f / 1e6, o / 1e6, o / f, fc / 1e6, oc / 1e6, oc / fc }'
 done
 echo "check: frames inlay ours $(count "$work/pal_${seconds}_in.avi"), ffmpeg $(count "$work/out_inlay.avi");" \
   "ntsc ours $(count "$work/pal_${seconds}_ntsc.avi"), ffmpeg $(count "$work/out_ntsc.avi")"

@@ -15,16 +15,23 @@ build_targets() {
   fi
 }
 
-# Runs one command, output dropped, and appends its time; a failing command
-# shows its errors and ends the bench.
+# Runs one command, output dropped, and appends its times: NAME with the
+# wall-clock time, NAME.cpu with the processor time it and its children
+# used (user and system), which other work on the machine changes little.
+# A failing command shows its errors and ends the bench.
 timed() {
   local name=$1
   shift
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; echo "failed: $*" >&2; exit 1; }
-  t1=$(date +%s%N)
-  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
+  local TIMEFORMAT='%3R %3U %3S' status=0 real user sys
+  { time "$@" >/dev/null 2>"$work/err"; } 2>"$work/clock" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$work/err" >&2
+    echo "failed: $*" >&2
+    exit 1
+  fi
+  read -r real user sys <"$work/clock"
+  awk -v n="$name" -v r="$real" -v u="$user" -v s="$sys" \
+    'BEGIN { printf "%s %d\n%s.cpu %d\n", n, r * 1e6, n, (u + s) * 1e6 }' >>"$work/times"
 }
 
 # The median of the times kept under NAME.

@@ -407,6 +407,18 @@ std::int64_t AviReader::SampleAtFrame(int stream, std::int64_t frame) const {
   return SampleAtTime(stream, UnitsToTime(frame, streams_[std::size_t(videoStream_)].header));
 }
 
+bool AviReader::MapSource() {
+  auto* file = dynamic_cast<FileSource*>(source_.get());
+  return file && file->Map();
+}
+
+std::span<const std::uint8_t> AviReader::ViewSample(int stream, std::int64_t sample) const {
+  const auto samples = Samples(stream);
+  if (!source_ || sample < 0 || sample >= std::int64_t(samples.size())) return {};
+  const AviIndexEntry& e = samples[std::size_t(sample)];
+  return source_->View(e.offset, e.size);
+}
+
 AviSampleRead AviReader::ReadSample(int stream, std::int64_t sample, std::span<std::uint8_t> buffer) {
   AviSampleRead r;
   if (!source_) {

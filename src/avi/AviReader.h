@@ -90,6 +90,17 @@ class AviReader {
   // at least this sample's size. Throws IoError when the file cannot be read.
   AviSampleRead ReadSample(int stream, std::int64_t sample, std::span<std::uint8_t> buffer);
 
+  // Maps an opened file into memory, so that ViewSample gives samples
+  // without copying them; false when the system refuses.
+  bool MapSource();
+  // A whole sample in place in the mapped file (or the bytes in memory);
+  // empty when the source is not mapped or the sample does not lie inside
+  // it. Valid until the reader closes; check SourceCut after using it.
+  std::span<const std::uint8_t> ViewSample(int stream, std::int64_t sample) const;
+  // True when the mapped file was cut short by another program while it
+  // was read: viewed bytes that it lost read as zeros.
+  bool SourceCut() const { return source_ && source_->CutWhileViewed(); }
+
  private:
   struct StreamTiming {
     std::uint32_t unitBytes = 0;  // bytes per stream unit; 0 when every sample is one unit

@@ -51,10 +51,15 @@ QString FourCCText(const std::uint8_t* bytes) {
   return text;
 }
 
+// The FourCC as report text: bytes of a file never open a tag.
+QString ShownFourCC(const std::uint8_t* bytes) { return EscapeMarkup(FourCCText(bytes)); }
+
+// `prefix` is markup and counts as it is written; `text` is shown as it is
+// (a file name may hold a "<") and counts by its visible characters.
 QString Banner(const QString& prefix, QChar fill, const QString& text) {
   const int n = (kBannerWidth - int(prefix.size()) - int(text.size())) / 2;
   const QString pad = n > 0 ? QString(n, fill) : QString();
-  return QStringLiteral("<B><COLOR Blue>") + prefix + pad + text + pad + QStringLiteral("</COLOR></B>");
+  return QStringLiteral("<B><COLOR Blue>") + prefix + pad + EscapeMarkup(text) + pad + QStringLiteral("</COLOR></B>");
 }
 
 class Walk {
@@ -120,7 +125,7 @@ class Walk {
     }
     const QString idText = FourCCText(head);
     if (idText != QLatin1String("01wb") && idText != QLatin1String("00dc") && idText != QLatin1String("00db"))
-      Line(indent + idText + QStringLiteral("  ") + Hex(declared, 8));
+      Line(indent + EscapeMarkup(idText) + QStringLiteral("  ") + Hex(declared, 8));
 
     std::int64_t size = std::int64_t(declared) + (declared & 1);
     const std::int64_t payload = cur_.Position();
@@ -148,7 +153,7 @@ class Walk {
     std::uint8_t type[4];
     if (!Read(type, 4)) return;
     std::int64_t left = size - 4;
-    Line(indent + FourCCText(type));
+    Line(indent + ShownFourCC(type));
     if (Le32(type) == kMovi || left < 8) {
       cur_.Seek(payload + size);
       return;
@@ -181,8 +186,8 @@ class Walk {
     lines_.append(QString());
     lines_.append(Banner(indent, u'-', QLatin1String(kKinds[lastStreamKind_])));
     lines_.append(Banner(indent, u'-', QStringLiteral("Start of AVI Stream Header")));
-    Field(indent, "FourccType = ", FourCCText(h));
-    Field(indent, "FourccHandler = ", FourCCText(h + 4));
+    Field(indent, "FourccType = ", ShownFourCC(h));
+    Field(indent, "FourccHandler = ", ShownFourCC(h + 4));
     Field(indent, "Flags = ", Hex(Le32(h + 8), 8));
     Field(indent, "Priority = ", Dec(Le16(h + 12)));
     Field(indent, "Language = ", Hex(Le16(h + 14), 4));
@@ -237,7 +242,7 @@ class Walk {
         Field(indent, "biHeight = ", SDec(std::int32_t(Le32(b + 8))));
         Field(indent, "biPlanes = ", Dec(Le16(b + 12)));
         Field(indent, "biBitCount = ", Dec(Le16(b + 14)));
-        Field(indent, "biCompression = ", FourCCText(b + 16));
+        Field(indent, "biCompression = ", ShownFourCC(b + 16));
         Field(indent, "biSizeImage = ", Dec(Le32(b + 20)));
         Field(indent, "biXPelsPerMeter = ", SDec(std::int32_t(Le32(b + 24))));
         Field(indent, "biYPelsPerMeter = ", SDec(std::int32_t(Le32(b + 28))));
@@ -286,7 +291,7 @@ class Walk {
     Field(indent, "bIndexSubType = ", Dec(x[2]));
     Field(indent, "bIndexType = ", Dec(x[3]));
     Field(indent, "nEntriesInUse = ", Hex(Le32(x + 4), 8));
-    Field(indent, "dwChunkId = ", FourCCText(x + 8));
+    Field(indent, "dwChunkId = ", ShownFourCC(x + 8));
     Field(indent, "qwBaseOffset = ", Hex(Le64(x + 12), 16));
     Field(indent, "dwReserved_3 = ", Hex(Le32(x + 20), 8));
     Closing(indent, QStringLiteral("End of Index"));
@@ -298,7 +303,7 @@ class Walk {
     const std::int64_t n = std::min(std::max<std::int64_t>(size - 4, 0), kMaxInfoText);
     QByteArray text(qsizetype(n), '\0');
     if (n > 0 && !Read(text.data(), n)) return;
-    Line(indent + QStringLiteral("<i><COLOR Green>") + Printable(text) + QStringLiteral("</COLOR></i>"));
+    Line(indent + QStringLiteral("<i><COLOR Green>") + EscapeMarkup(Printable(text)) + QStringLiteral("</COLOR></i>"));
   }
 
   RiffCursor cur_;

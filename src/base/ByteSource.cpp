@@ -1,6 +1,7 @@
 #include "base/ByteSource.h"
 
 #include "base/IoError.h"
+#include "base/MappedFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,13 +33,34 @@ int OpenRegular(const QString& path, int flags, std::int64_t* size) {
   return fd;
 }
 
+// The part [offset, offset + count) of `size` bytes at `data`, or nothing.
+std::span<const std::uint8_t> Part(const std::uint8_t* data, std::int64_t size, std::int64_t offset,
+                                   std::int64_t count) {
+  if (!data || offset < 0 || count < 0 || offset > size || count > size - offset) return {};
+  return {data + offset, std::size_t(count)};
+}
+
 }  // namespace
+
+std::span<const std::uint8_t> ByteSource::View(std::int64_t, std::int64_t) const { return {}; }
 
 FileSource::FileSource(const QString& path) : path_(path) { fd_ = OpenRegular(path, O_RDONLY, &size_); }
 
 FileSource::~FileSource() {
+  mapped_.reset();
   if (fd_ >= 0) ::close(fd_);
 }
+
+bool FileSource::Map() {
+  if (!mapped_) mapped_ = MappedFile::Map(fd_, size_);
+  return mapped_ != nullptr;
+}
+
+std::span<const std::uint8_t> FileSource::View(std::int64_t offset, std::int64_t count) const {
+  return mapped_ ? Part(mapped_->Data(), mapped_->Size(), offset, count) : std::span<const std::uint8_t>();
+}
+
+bool FileSource::CutWhileViewed() const { return mapped_ && mapped_->Cut(); }
 
 std::int64_t FileSource::ReadAt(std::int64_t offset, void* buffer, std::int64_t count) {
   if (offset < 0 || count <= 0) return 0;
@@ -61,6 +83,10 @@ std::int64_t MemorySource::ReadAt(std::int64_t offset, void* buffer, std::int64_
   const std::int64_t n = std::min<std::int64_t>(count, bytes_.size() - offset);
   std::memcpy(buffer, bytes_.constData() + offset, size_t(n));
   return n;
+}
+
+std::span<const std::uint8_t> MemorySource::View(std::int64_t offset, std::int64_t count) const {
+  return Part(reinterpret_cast<const std::uint8_t*>(bytes_.constData()), bytes_.size(), offset, count);
 }
 
 FilePatcher::FilePatcher(const QString& path) : path_(path) { fd_ = OpenRegular(path, O_RDWR, &size_); }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <span>
 
 namespace tavrin {
 
@@ -15,7 +17,15 @@ class ByteSource {
   // arrived: fewer at the end of the data, 0 past it. Throws IoError when the
   // system reports a read error (a short read is not an error).
   virtual std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) = 0;
+  // The bytes in place, for a source held in memory: empty when the source
+  // is not, or when they do not all lie inside it. Valid while the source
+  // lives; check CutWhileViewed after using them.
+  virtual std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) const;
+  // True when the data shrank under a view, whose lost bytes read as zeros.
+  virtual bool CutWhileViewed() const { return false; }
 };
+
+class MappedFile;
 
 // A file opened for reading (others may go on reading and writing it).
 class FileSource final : public ByteSource {
@@ -28,11 +38,17 @@ class FileSource final : public ByteSource {
 
   std::int64_t Size() const override { return size_; }
   std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) override;
+  // Maps the file so that View gives its bytes without a copy; false when
+  // the system refuses (reading goes on as before).
+  bool Map();
+  std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) const override;
+  bool CutWhileViewed() const override;
 
  private:
   QString path_;
   int fd_ = -1;
   std::int64_t size_ = 0;
+  std::unique_ptr<MappedFile> mapped_;
 };
 
 class MemorySource final : public ByteSource {
@@ -40,6 +56,7 @@ class MemorySource final : public ByteSource {
   explicit MemorySource(QByteArray bytes) : bytes_(std::move(bytes)) {}
   std::int64_t Size() const override { return bytes_.size(); }
   std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) override;
+  std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) const override;
 
  private:
   QByteArray bytes_;

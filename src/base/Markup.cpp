@@ -390,6 +390,18 @@ QString MarkupToPlainText(QStringView markup) {
   return text;
 }
 
+QString EscapeMarkup(QStringView text) {
+  QString escaped;
+  escaped.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == u'<')
+      escaped += QStringLiteral("<<>");
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
 int ShownPointSize(int size, int defaultSize) {
   constexpr int kLargest = 1638;
   if (size >= 1 && size <= kLargest) return size;

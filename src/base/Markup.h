@@ -17,6 +17,9 @@
 //                                         their own colour
 //
 // A tag ends at the next ">"; a "<" inside a tag is a literal "<" of the text.
+// So "<<>" (a nameless tag holding one literal "<") shows a single "<": it is
+// how a text that is not markup (a file name, a FourCC, a text read from a
+// file) is put into markup, see EscapeMarkup. A ">" outside a tag is text.
 // The tag text is split at its first space into name and argument, both
 // trimmed of spaces and compared case-insensitively. Unknown tags do nothing.
 //
@@ -103,6 +106,10 @@ ElementHit HitTestElement(QStringView markup, qsizetype position);
 
 // The visible text without markup, as ParseMarkup gives it.
 QString MarkupToPlainText(QStringView markup);
+
+// `text` as markup that shows exactly `text`: every "<" becomes "<<>", so no
+// tag, element or line break can start inside it.
+QString EscapeMarkup(QStringView text);
 
 // The size text is shown at. A SIZE tag may give any whole number (0 when its
 // argument is none); sizes from 1 to 1638 points (the largest that word

@@ -19,10 +19,11 @@ StageFailure NoDecoder(const QString& file) {
   return {text, QStringLiteral("DV decoder: connecting")};
 }
 
-OutputPin* AddDecoder(Graph& graph, OutputPin* video, int threads) {
+OutputPin* AddDecoder(Graph& graph, OutputPin* video, int threads, bool planar) {
   if (!video) return nullptr;
   auto decoder = std::make_shared<VideoDecoderFilter>();
   if (threads > 0) decoder->SetThreads(threads);
+  decoder->SetPlanarOutput(planar);
   graph.AddFilter(decoder, QStringLiteral("DVdecoder"));
   return graph.ConnectDirect(video, decoder->Input()) == S_OK ? decoder->Output() : nullptr;
 }
@@ -54,7 +55,7 @@ DvSourceHead BuildRecodeGraph(Graph& graph, const QString& from, const QString& 
   const Filter& soundFrom = head.layout == DvLayout::Type1 && video ? *video->Owner() : *head.splitter;
   OutputPin* sound = FirstOutputOffering(soundFrom, [](const MediaType& t) { return t.majorType == MEDIATYPE_Audio; });
   const std::optional<DvSystem> system = video ? DvSystemOfType(video->ConnectionType()) : std::nullopt;
-  OutputPin* encoded = AddDvEncoder(graph, AddDecoder(graph, video, threads), system.value_or(DvSystem::System625_50),
+  OutputPin* encoded = AddDvEncoder(graph, AddDecoder(graph, video, threads, true), system.value_or(DvSystem::System625_50),
                                     threads);
   if (!encoded) {
     head.failure = NoDecoder(from);

@@ -5,10 +5,11 @@
 
 namespace tavrin::commands {
 
-// A DV decoder ("DVdecoder") on `video`; its output (bottom-up RGB24), or
+// A DV decoder ("DVdecoder") on `video`; its output (bottom-up RGB24, or
+// with `planar` DV's own planar YUV, for chains that encode DV again), or
 // null when it does not take the stream. `threads`: libavcodec's codec
 // threads, 0 for as many as it likes.
-media::OutputPin* AddDecoder(media::Graph& graph, media::OutputPin* video, int threads = 0);
+media::OutputPin* AddDecoder(media::Graph& graph, media::OutputPin* video, int threads = 0, bool planar = false);
 // A DV encoder ("DVenc") of `system` on `picture`; its output (DV video), or
 // null when it does not take the pictures.
 media::OutputPin* AddDvEncoder(media::Graph& graph, media::OutputPin* picture, DvSystem system, int threads = 0);

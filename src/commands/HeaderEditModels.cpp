@@ -69,6 +69,31 @@ std::optional<double> FrameRateChoiceModel::Ok(const FormatSettings& settings) c
 
 std::optional<double> FrameRateChoiceModel::Ok() const { return Ok(*CurrentFormatSettings()); }
 
+std::optional<QString> CodecChoiceModel::OkProblem() const {
+  if (item_ != personalized_) return std::nullopt;
+  const QString code = Ok();
+  if (code.trimmed().isEmpty()) return QStringLiteral("Indicate a codec of 1 to 4 characters.");
+  for (const QChar c : code)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+      return QStringLiteral("A codec holds only printable ASCII characters (letters, digits, signs).");
+  return std::nullopt;
+}
+
+std::optional<QString> FrameRateChoiceModel::OkProblem(const FormatSettings& settings) const {
+  const std::optional<double> rate = Ok(settings);
+  if (!rate || !FrameRateStorable(*rate))
+    return QStringLiteral("Indicate a number of frames/sec above 0.");
+  return std::nullopt;
+}
+
+std::optional<QString> FrameRateChoiceModel::OkProblem() const { return OkProblem(*CurrentFormatSettings()); }
+
+bool FrameRateStorable(double framesPerSecond) {
+  if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond)) return false;
+  const double scale = std::nearbyint(1000000.0 / framesPerSecond);
+  return scale >= 1 && scale <= 4294967295.0;
+}
+
 namespace {
 
 // Lets the edit open a file the user may not write to, and puts its
@@ -113,10 +138,7 @@ std::optional<QString> ChangeVideoCodec(const QString& fileName, const QString& 
 }
 
 std::optional<QString> ChangeVideoFrameRate(const QString& fileName, double framesPerSecond) {
-  // The header stores the rate as 1000000 / dwScale with a 32-bit dwScale of
-  // at least 1.
-  const double scale = std::nearbyint(1000000.0 / framesPerSecond);
-  if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond) || !(scale >= 1 && scale <= 4294967295.0))
+  if (!FrameRateStorable(framesPerSecond))
     return QStringLiteral("Cannot change the frame rate of %1: %2 frames/sec cannot be stored")
         .arg(fileName, FloatToStr(framesPerSecond));
   WritableForEdit writable(fileName);

@@ -74,6 +74,10 @@ class CodecChoiceModel : public ChoiceWithEditModel {
   // The FourCC text; for the last item the edit's text padded with spaces or
   // cut to four characters.
   QString Ok() const;
+  // Why OK cannot give a code: a personalized code that is blank or holds
+  // a character outside printable ASCII (a FourCC is four such bytes).
+  // Nothing when OK may close the dialog.
+  std::optional<QString> OkProblem() const;
 };
 
 class FrameRateChoiceModel : public ChoiceWithEditModel {
@@ -86,7 +90,16 @@ class FrameRateChoiceModel : public ChoiceWithEditModel {
   // 25, 29.97 or the edit's number; nothing for an edit text that is none.
   std::optional<double> Ok(const FormatSettings& settings) const;
   std::optional<double> Ok() const;  // current settings
+  // Why OK cannot give a rate: a personalized text that is no number, or a
+  // rate the header cannot hold (FrameRateStorable). Nothing when OK may
+  // close the dialog.
+  std::optional<QString> OkProblem(const FormatSettings& settings) const;
+  std::optional<QString> OkProblem() const;  // current settings
 };
+
+// Whether the video stream header can hold the rate: it is stored as
+// 1000000 / dwScale, with a 32-bit dwScale of at least 1.
+bool FrameRateStorable(double framesPerSecond);
 
 // The edits the dialogs' values lead to. Each refuses a value that cannot
 // be stored before touching the file, and reports a failure: nothing when

@@ -85,7 +85,10 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
     return Failure(std::move(out), QStringLiteral("%1: the video is %2 already").arg(from, SystemName(target)),
                    "standard conversion");
 
-  OutputPin* pictures = AddDecoder(graph, cdm.SceneDetect->Output(), threads);
+  // The inlay draws on the codec's own pictures, so the burn-in converts no
+  // colours; the deinterlacer works on RGB.
+  const bool planar = picture == cdm.Superposer;
+  OutputPin* pictures = AddDecoder(graph, cdm.SceneDetect->Output(), threads, planar);
   if (!pictures) {
     out.failure = NoDecoder(from);
     return out;

@@ -55,6 +55,9 @@ class TimeShiftModel {
   // whole number of hours. Kept as a preference by the caller.
   bool Advanced() const { return advanced_; }
   void SetAdvanced(bool advanced) { advanced_ = advanced; }
+  // The user switched modes while the dialog shows: the shift is taken
+  // again from the fields of the new mode, as after any change of theirs.
+  void ModeSwitched() { UserChanged(); }
   bool NewDateGroupVisible() const { return advanced_; }
   bool HoursPanelVisible() const { return !advanced_; }
 

@@ -2,6 +2,7 @@
 
 #include "filters/DeinterlacePicture.h"
 #include "filters/FilterIdentity.h"
+#include "filters/PictureSnapshot.h"
 #include "media/SampleAllocator.h"
 
 #include <QFontMetrics>
@@ -25,6 +26,19 @@ bool IsRgbVideoInfo(const MediaType& type) {
   return type.majorType == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_RGB24 &&
          type.formatType == FORMAT_VideoInfo;
 }
+
+// The chroma subsampling of the planar YUV pictures the DV codec decodes
+// to; none for other types.
+std::optional<std::pair<int, int>> PlanarShifts(const MediaType& type) {
+  if (type.majorType != MEDIATYPE_Video || type.formatType != FORMAT_VideoInfo) return std::nullopt;
+  if (type.subtype == MEDIASUBTYPE_I420) return std::pair{1, 1};
+  if (type.subtype == MEDIASUBTYPE_Y41B) return std::pair{2, 0};
+  return std::nullopt;
+}
+
+bool IsAcceptedPicture(const MediaType& type) { return IsRgbVideoInfo(type) || PlanarShifts(type).has_value(); }
+
+std::uint8_t Clamp255(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
 
 // Width and height of a picture format; none for a missing or unusable one.
 std::optional<std::pair<int, int>> PictureSize(const VideoInfoHeader& info) {
@@ -141,11 +155,12 @@ QFont Tdv_Superposer::MakeFont(const TInlayFont& font) {
 }
 
 HRESULT Tdv_Superposer::CheckInputType(const MediaType& type) {
-  return IsRgbVideoInfo(type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  return IsAcceptedPicture(type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT Tdv_Superposer::CheckTransform(const MediaType& in, const MediaType& out) {
-  return IsRgbVideoInfo(in) && IsRgbVideoInfo(out) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  return IsAcceptedPicture(in) && in.subtype == out.subtype && IsAcceptedPicture(out) ? S_OK
+                                                                                       : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT Tdv_Superposer::GetMediaType(int position, MediaType* type) {
@@ -153,7 +168,7 @@ HRESULT Tdv_Superposer::GetMediaType(int position, MediaType* type) {
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   *type = Input()->ConnectionType();
   std::optional<VideoInfoHeader> info = type->VideoInfo();
-  if (!info) return S_OK;
+  if (!info || !IsRgbVideoInfo(*type)) return S_OK;
   // The rows of a 24-bit picture are padded to 4 bytes.
   const std::int64_t size = Dib24RowBytes(info->bmi.width) * std::llabs(std::int64_t(info->bmi.height));
   info->bmi.sizeImage = std::uint32_t(std::clamp<std::int64_t>(size, 0, UINT32_MAX));
@@ -185,6 +200,8 @@ void Tdv_Superposer::ResizePictures(int width, int height) {
   keptMask_.assign(combMask_.size(), 0);
   outlineMask_ = QImage(width, height, QImage::Format_Alpha8);
   spread_.assign(combMask_.size(), 0);
+  inlay_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  inlay_.fill(Qt::transparent);
 }
 
 HRESULT Tdv_Superposer::StartStreaming() {
@@ -195,7 +212,15 @@ HRESULT Tdv_Superposer::StartStreaming() {
   {
     std::lock_guard pictures(pictureLock_);
     topDown_ = info->bmi.height < 0;
+    planar_ = {};
+    if (const auto shifts = PlanarShifts(Input()->ConnectionType())) {
+      const int w = size->first, h = size->second;
+      if (w % (1 << shifts->first) || h % (1 << shifts->second)) return E_FAIL;
+      planar_ = {true, shifts->first, shifts->second,
+                 std::int64_t(w) * h + 2 * std::int64_t(w >> shifts->first) * (h >> shifts->second)};
+    }
     ResizePictures(size->first, size->second);
+    drawn_ = {};
   }
   std::lock_guard lock(settingsLock_);
   streamWidth_ = size->first;
@@ -249,29 +274,143 @@ void Tdv_Superposer::DrawOutline(const QFontMetrics& metrics, const FrameSetting
   }
   const int red = s.borderColor.red(), green = s.borderColor.green(), blue = s.borderColor.blue();
   for (int row = box.top(); row <= box.bottom(); ++row) {
-    std::uint8_t* pixel = workPicture_.scanLine(row) + box.left() * 3;
+    QRgb* pixel = reinterpret_cast<QRgb*>(inlay_.scanLine(row)) + box.left();
     const int first = std::max(box.top(), row - b), last = std::min(box.bottom(), row + b);
-    for (int col = box.left(); col <= box.right(); ++col, pixel += 3) {
+    for (int col = box.left(); col <= box.right(); ++col, ++pixel) {
       int a = 0;
       for (int k = first; k <= last; ++k) a = std::max<int>(a, spread_[std::size_t(k) * std::size_t(w) + std::size_t(col)]);
       if (a == 0) continue;
-      pixel[0] = std::uint8_t((pixel[0] * (255 - a) + blue * a + 127) / 255);
-      pixel[1] = std::uint8_t((pixel[1] * (255 - a) + green * a + 127) / 255);
-      pixel[2] = std::uint8_t((pixel[2] * (255 - a) + red * a + 127) / 255);
+      // The outline's colour over what the layer holds, premultiplied.
+      const QRgb under = *pixel;
+      const auto over = [a](int colour, int below) { return (colour * a + below * (255 - a) + 127) / 255; };
+      *pixel = qRgba(over(red, qRed(under)), over(green, qGreen(under)), over(blue, qBlue(under)),
+                     a + (qAlpha(under) * (255 - a) + 127) / 255);
     }
   }
 }
 
-void Tdv_Superposer::DrawInlay(const FrameSettings& s, const QString& text1, const QString& text2) {
-  QPainter painter(&workPicture_);
+QRect Tdv_Superposer::RenderInlay(const FrameSettings& s, const QString& text1, const QString& text2) {
+  Drawn wanted{text1, text2, s.font, s.color, s.borderColor, s.fontSize, s.posX, s.posY, s.alignment, s.border, {}};
+  if (wanted == drawn_) return drawn_.box;
+  drawn_ = {};  // a layer left half drawn by a failure is drawn again
+  const QFontMetrics metrics(s.font, &inlay_);
+  const int w1 = metrics.horizontalAdvance(text1), w2 = metrics.horizontalAdvance(text2);
+  const TInlayPlacement p =
+      PlaceInlay(inlay_.width(), inlay_.height(), s.posX, s.posY, s.alignment, FontPixelHeight(s.fontSize), w1, w2);
+  // Glyphs may reach a little past their measured box when smoothed.
+  const int margin = s.border + 2;
+  QRect box;
+  const auto cover = [&](int x, int top, int width, const QString& text) {
+    if (text.isEmpty()) return;
+    const QRect glyphs = metrics.boundingRect(text).translated(x, top + metrics.ascent());
+    box |= (glyphs | QRect(x, top, width, metrics.height())).adjusted(-margin, -margin, margin, margin);
+  };
+  cover(p.X1, p.Y1, w1, text1);
+  cover(p.X2, p.Y2, w2, text2);
+  box &= inlay_.rect();
+  if (box.isEmpty()) {
+    drawn_ = std::move(wanted);
+    return {};
+  }
+  for (int row = box.top(); row <= box.bottom(); ++row)
+    std::memset(inlay_.scanLine(row) + box.left() * 4, 0, std::size_t(box.width()) * 4);
+  QPainter painter(&inlay_);
+  painter.setClipRect(box);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   painter.setFont(s.font);
-  const QFontMetrics metrics = painter.fontMetrics();
-  const TInlayPlacement p =
-      PlaceInlay(workPicture_.width(), workPicture_.height(), s.posX, s.posY, s.alignment,
-                 FontPixelHeight(s.fontSize), metrics.horizontalAdvance(text1), metrics.horizontalAdvance(text2));
   DrawLine(painter, s, p.X1, p.Y1, text1);
   DrawLine(painter, s, p.X2, p.Y2, text2);
+  painter.end();
+  wanted.box = box;
+  drawn_ = std::move(wanted);
+  return box;
+}
+
+void Tdv_Superposer::BlendIntoWorkPicture(const QRect& box) {
+  for (int row = box.top(); row <= box.bottom(); ++row) {
+    const QRgb* layer = reinterpret_cast<const QRgb*>(inlay_.constScanLine(row)) + box.left();
+    std::uint8_t* pixel = workPicture_.scanLine(row) + box.left() * 3;
+    for (int col = box.left(); col <= box.right(); ++col, ++layer, pixel += 3) {
+      const int a = qAlpha(*layer);
+      if (a == 0) continue;
+      pixel[0] = Clamp255(qBlue(*layer) + (pixel[0] * (255 - a) + 127) / 255);
+      pixel[1] = Clamp255(qGreen(*layer) + (pixel[1] * (255 - a) + 127) / 255);
+      pixel[2] = Clamp255(qRed(*layer) + (pixel[2] * (255 - a) + 127) / 255);
+    }
+  }
+}
+
+void Tdv_Superposer::BlendIntoPlanes(const QRect& box, std::uint8_t* picture) const {
+  // BT.601 with video levels, as DV stores its pictures. The layer is
+  // premultiplied: its colour terms already carry the coverage, and the
+  // level offsets (16, 128) are weighted by it.
+  const int width = inlay_.width(), height = inlay_.height();
+  const int chromaWidth = width >> planar_.shiftX, chromaHeight = height >> planar_.shiftY;
+  std::uint8_t* luma = picture;
+  std::uint8_t* cb = picture + std::ptrdiff_t(width) * height;
+  std::uint8_t* cr = cb + std::ptrdiff_t(chromaWidth) * chromaHeight;
+  for (int row = box.top(); row <= box.bottom(); ++row) {
+    const QRgb* layer = reinterpret_cast<const QRgb*>(inlay_.constScanLine(row)) + box.left();
+    std::uint8_t* y = luma + std::ptrdiff_t(row) * width + box.left();
+    for (int col = box.left(); col <= box.right(); ++col, ++layer, ++y) {
+      const int a = qAlpha(*layer);
+      if (a == 0) continue;
+      const int term = 66 * qRed(*layer) + 129 * qGreen(*layer) + 25 * qBlue(*layer);
+      *y = Clamp255((*y * (255 - a) * 256 + 16 * a * 256 + term * 255 + 32640) / 65280);
+    }
+  }
+  // Each chroma sample covers a block of pixels: the block's coverage and
+  // colour terms are summed. Pixels outside the box are transparent.
+  const int blockWidth = 1 << planar_.shiftX, blockHeight = 1 << planar_.shiftY;
+  const int n = blockWidth * blockHeight;
+  for (int cy = box.top() >> planar_.shiftY; cy <= box.bottom() >> planar_.shiftY && cy < chromaHeight; ++cy) {
+    for (int cx = box.left() >> planar_.shiftX; cx <= box.right() >> planar_.shiftX && cx < chromaWidth; ++cx) {
+      int sumA = 0, sumU = 0, sumV = 0;
+      for (int dy = 0; dy < blockHeight; ++dy) {
+        const int row = (cy << planar_.shiftY) + dy;
+        if (row < box.top() || row > box.bottom()) continue;
+        const QRgb* layer = reinterpret_cast<const QRgb*>(inlay_.constScanLine(row));
+        for (int dx = 0; dx < blockWidth; ++dx) {
+          const int col = (cx << planar_.shiftX) + dx;
+          if (col < box.left() || col > box.right()) continue;
+          const QRgb p = layer[col];
+          if (qAlpha(p) == 0) continue;
+          sumA += qAlpha(p);
+          sumU += -38 * qRed(p) - 74 * qGreen(p) + 112 * qBlue(p);
+          sumV += 112 * qRed(p) - 94 * qGreen(p) - 18 * qBlue(p);
+        }
+      }
+      if (sumA == 0) continue;
+      const std::int64_t den = std::int64_t(65280) * n;
+      const auto blend = [&](std::uint8_t& sample, int sum) {
+        const std::int64_t num = std::int64_t(sample) * (255 * n - sumA) * 256 + std::int64_t(128) * sumA * 256 +
+                                 std::int64_t(sum) * 255;
+        sample = Clamp255(int((num + den / 2) / den));
+      };
+      blend(cb[std::ptrdiff_t(cy) * chromaWidth + cx], sumU);
+      blend(cr[std::ptrdiff_t(cy) * chromaWidth + cx], sumV);
+    }
+  }
+}
+
+void Tdv_Superposer::PlanarToWorkPicture(const std::uint8_t* picture) {
+  const int width = workPicture_.width(), height = workPicture_.height();
+  const int chromaWidth = width >> planar_.shiftX, chromaHeight = height >> planar_.shiftY;
+  const std::uint8_t* cb = picture + std::ptrdiff_t(width) * height;
+  const std::uint8_t* cr = cb + std::ptrdiff_t(chromaWidth) * chromaHeight;
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* y = picture + std::ptrdiff_t(row) * width;
+    const std::ptrdiff_t chromaRow = std::ptrdiff_t(row >> planar_.shiftY) * chromaWidth;
+    std::uint8_t* pixel = workPicture_.scanLine(row);
+    for (int col = 0; col < width; ++col, pixel += 3) {
+      const int c = 298 * (y[col] - 16) + 128;
+      const int d = cb[chromaRow + (col >> planar_.shiftX)] - 128;
+      const int e = cr[chromaRow + (col >> planar_.shiftX)] - 128;
+      pixel[0] = Clamp255((c + 516 * d) >> 8);
+      pixel[1] = Clamp255((c - 100 * d - 208 * e) >> 8);
+      pixel[2] = Clamp255((c + 409 * e) >> 8);
+    }
+  }
 }
 
 void Tdv_Superposer::SnapshotWorkPicture() {
@@ -296,11 +435,8 @@ HRESULT Tdv_Superposer::DrawFrame(MediaSample& in, MediaSample& out) {
   std::lock_guard pictures(pictureLock_);
   const int w = workPicture_.width(), h = workPicture_.height();
   const std::ptrdiff_t stride = Dib24RowBytes(w);
-  const std::int64_t bytes = std::int64_t(stride) * h;
+  const std::int64_t bytes = planar_.on ? planar_.bytes : std::int64_t(stride) * h;
   if (w == 0 || in.GetActualDataLength() < bytes || out.GetSize() < bytes) return E_FAIL;
-  const std::size_t rowBytes = std::size_t(w) * 3;
-  const auto sampleRow = [&](std::uint8_t* base, int r) { return base + (topDown_ ? r : h - 1 - r) * stride; };
-  for (int r = 0; r < h; ++r) std::memcpy(workPicture_.scanLine(r), sampleRow(in.GetPointer(), r), rowBytes);
 
   const TDVFrameInfo info = detector_.LastFrameInfo();
   FrameSettings s;
@@ -316,6 +452,7 @@ HRESULT Tdv_Superposer::DrawFrame(MediaSample& in, MediaSample& out) {
       s.borderColor = borderColor_;
     }
   }
+  QRect box;
   if (s.show) {
     s.posX = posX_;
     s.posY = posY_;
@@ -323,11 +460,18 @@ HRESULT Tdv_Superposer::DrawFrame(MediaSample& in, MediaSample& out) {
     s.border = borderSize_;
     try {
       MakeCaptionParts(info, s.caption, parts_);
-      DrawInlay(s, FillCaption(s.caption.Template1, parts_), FillCaption(s.caption.Template2, parts_));
+      box = RenderInlay(s, FillCaption(s.caption.Template1, parts_), FillCaption(s.caption.Template2, parts_));
     } catch (const std::exception&) {
       // A picture whose inlay cannot be made goes out without it.
+      box = {};
     }
   }
+  if (planar_.on) return DrawPlanarFrame(box, in, out);
+
+  const std::size_t rowBytes = std::size_t(w) * 3;
+  const auto sampleRow = [&](std::uint8_t* base, int r) { return base + (topDown_ ? r : h - 1 - r) * stride; };
+  for (int r = 0; r < h; ++r) std::memcpy(workPicture_.scanLine(r), sampleRow(in.GetPointer(), r), rowBytes);
+  if (!box.isEmpty()) BlendIntoWorkPicture(box);
 
   const bool deinterlace = deinterlace_;
   if (deinterlace) SnapshotWorkPicture();
@@ -342,19 +486,29 @@ HRESULT Tdv_Superposer::DrawFrame(MediaSample& in, MediaSample& out) {
   return S_OK;
 }
 
+HRESULT Tdv_Superposer::DrawPlanarFrame(const QRect& box, MediaSample& in, MediaSample& out) {
+  std::uint8_t* picture = out.GetPointer();
+  std::memcpy(picture, in.GetPointer(), std::size_t(planar_.bytes));
+  if (!box.isEmpty()) BlendIntoPlanes(box, picture);
+  if (Failed(out.SetActualDataLength(std::int32_t(planar_.bytes)))) return E_FAIL;
+  if (!frameShown_) {
+    PlanarToWorkPicture(picture);
+    SnapshotWorkPicture();
+    frameShown_ = true;
+  }
+  return S_OK;
+}
+
 void Tdv_Superposer::DrawSnapshot(QImage& target) {
   if (target.isNull()) return;
   std::lock_guard pictures(pictureLock_);
-  if (snapshot_.isNull()) return;
-  QPainter painter(&target);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target.rect(), snapshot_);
+  DrawScaled(snapshot_, target);
 }
 
 void Tdv_Superposer::TakeSnapshot(QImage& target) {
   {
     std::lock_guard pictures(pictureLock_);
-    if (!workPicture_.isNull()) SnapshotWorkPicture();
+    if (!planar_.on && !workPicture_.isNull()) SnapshotWorkPicture();
   }
   DrawSnapshot(target);
 }

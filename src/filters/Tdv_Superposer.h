@@ -7,7 +7,11 @@
 //
 // The owner sets the inlay from its own thread while a pipeline runs; the
 // next picture takes the new values. Pins "XForm In" and "XForm Out", both
-// 24-bit RGB with a VIDEOINFOHEADER.
+// 24-bit RGB with a VIDEOINFOHEADER, or both the planar YUV the DV codec
+// decodes to (I420, Y41B): the burn-in draws on those so that the pictures
+// go back into DV without a colour conversion. Planar pictures are never
+// deinterlaced (the deinterlaced picture is the preview's), and their
+// snapshot is of the last picture shown after ClearFrameShown.
 #include "filters/CaptionRules.h"
 #include "filters/InlaySettings.h"
 #include "media/TransformFilter.h"
@@ -105,13 +109,26 @@ class Tdv_Superposer final : public media::TransformFilter {
     QColor borderColor;
     int posX = 0, posY = 0, alignment = 0, border = 0;
   };
+  // The layout of planar YUV pictures: the chroma planes are the width
+  // >> shiftX and the height >> shiftY.
+  struct Planar {
+    bool on = false;
+    int shiftX = 0, shiftY = 0;
+    std::int64_t bytes = 0;
+  };
   static QFont MakeFont(const TInlayFont& font);
   void ResizePictures(int width, int height);
   void SnapshotWorkPicture();
   media::HRESULT DrawFrame(media::MediaSample& in, media::MediaSample& out);
-  void DrawInlay(const FrameSettings& s, const QString& text1, const QString& text2);
+  media::HRESULT DrawPlanarFrame(const QRect& box, media::MediaSample& in, media::MediaSample& out);
+  // Draws both lines into the inlay layer; the box of the picture they
+  // cover, empty when nothing is drawn.
+  QRect RenderInlay(const FrameSettings& s, const QString& text1, const QString& text2);
   void DrawLine(QPainter& painter, const FrameSettings& s, int x, int top, const QString& text);
   void DrawOutline(const QFontMetrics& metrics, const FrameSettings& s, int x, int baseline, const QString& text);
+  void BlendIntoWorkPicture(const QRect& box);
+  void BlendIntoPlanes(const QRect& box, std::uint8_t* picture) const;
+  void PlanarToWorkPicture(const std::uint8_t* picture);
 
   const Tdv_sceneDetect& detector_;
 
@@ -137,7 +154,27 @@ class Tdv_Superposer final : public media::TransformFilter {
   // Pictures and work memory, sized at start of streaming.
   std::mutex pictureLock_;
   bool topDown_ = false;
+  Planar planar_;
   QImage workPicture_;
+  // The lines as drawn over a transparent picture (premultiplied), blended
+  // into each picture inside the box they cover.
+  QImage inlay_;
+  // What the layer holds: the lines and how they were drawn. A picture
+  // whose lines are drawn the same way (a datecode changes once a second)
+  // takes the layer as it is.
+  struct Drawn {
+    QString text1, text2;
+    QFont font;
+    QColor color, borderColor;
+    int fontSize = 0, posX = 0, posY = 0, alignment = 0, border = 0;
+    QRect box;
+    bool operator==(const Drawn& o) const {
+      return text1 == o.text1 && text2 == o.text2 && font == o.font && color == o.color &&
+             borderColor == o.borderColor && fontSize == o.fontSize && posX == o.posX && posY == o.posY &&
+             alignment == o.alignment && border == o.border;
+    }
+  };
+  Drawn drawn_;
   QImage snapshot_;
   std::vector<std::uint8_t> combMask_;
   std::vector<std::uint8_t> keptMask_;

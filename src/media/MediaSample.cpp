@@ -5,7 +5,16 @@
 namespace tavrin::media {
 
 MediaSample::MediaSample(SampleAllocator* owner, std::uint8_t* data, std::int32_t size)
-    : owner_(owner), data_(data), size_(size) {}
+    : owner_(owner), data_(data), size_(size), ownData_(data), ownSize_(size) {}
+
+void MediaSample::Borrow(std::span<const std::uint8_t> bytes) {
+  // Never written through: the sample is read-only, and stages that write
+  // copy read-only samples first.
+  data_ = const_cast<std::uint8_t*>(bytes.data());
+  size_ = std::int32_t(bytes.size());
+  actual_ = size_;
+  readOnly_ = true;
+}
 
 HRESULT MediaSample::SetActualDataLength(std::int32_t length) {
   if (length < 0 || length > size_) return E_INVALIDARG;
@@ -63,6 +72,8 @@ void MediaSample::CopyPropertiesFrom(const MediaSample& o) {
 }
 
 void MediaSample::Reset() {
+  data_ = ownData_;
+  size_ = ownSize_;
   actual_ = 0;
   hasStart_ = hasStop_ = hasMediaTime_ = false;
   syncPoint_ = discontinuity_ = preroll_ = streamControl_ = readOnly_ = false;

@@ -56,6 +56,11 @@ class MediaSample {
   const std::optional<MediaType>& GetMediaType() const { return typeChange_; }
   void SetMediaType(const MediaType* type);
 
+  // Points the sample at bytes it does not own (a file mapped in memory),
+  // read-only, until it goes back to its pool; stages that write into
+  // samples copy it first.
+  void Borrow(std::span<const std::uint8_t> bytes);
+
   // Copies every property but the data (times, media times, flags, type).
   void CopyPropertiesFrom(const MediaSample& other);
 
@@ -70,6 +75,8 @@ class MediaSample {
   SampleAllocator* owner_;
   std::uint8_t* data_;
   std::int32_t size_;
+  std::uint8_t* ownData_;
+  std::int32_t ownSize_;
   std::int32_t actual_ = 0;
   std::atomic<int> refs_{0};
   std::int64_t start_ = 0, stop_ = 0, mediaStart_ = 0, mediaStop_ = 0;

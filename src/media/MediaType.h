@@ -31,6 +31,8 @@ inline constexpr Guid MEDIASUBTYPE_WAVE{0xE436EB8B, 0x524F, 0x11CE, {0x9F, 0x53,
 inline constexpr Guid MEDIASUBTYPE_YUY2 = FourCCGuid(MakeFourCC('Y', 'U', 'Y', '2'));
 inline constexpr Guid MEDIASUBTYPE_UYVY = FourCCGuid(MakeFourCC('U', 'Y', 'V', 'Y'));
 inline constexpr Guid MEDIASUBTYPE_I420 = FourCCGuid(MakeFourCC('I', '4', '2', '0'));
+// Planar 4:1:1, what NTSC DV pictures are made of.
+inline constexpr Guid MEDIASUBTYPE_Y41B = FourCCGuid(MakeFourCC('Y', '4', '1', 'B'));
 
 inline constexpr Guid FORMAT_None{0x0F6417D6, 0xC318, 0x11D0, {0xA4, 0x3F, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
 inline constexpr Guid FORMAT_VideoInfo{0x05589F80, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};

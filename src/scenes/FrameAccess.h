@@ -26,8 +26,8 @@ class FrameAccess {
   virtual std::optional<TTimecodeFields> Timecode() const = 0;
   // The size of the frame's picture; empty when it cannot be decoded.
   virtual QSize PictureSize() = 0;
-  // Draws the frame's picture scaled to the size of `target` (RGB888, not
-  // null). False when the picture cannot be decoded; `target` is then left
+  // Draws the frame's picture, deinterlaced, scaled to the size of `target`
+  // (RGB888, not null). False when the picture cannot be decoded; `target` is then left
   // as it was.
   virtual bool GrabPicture(QImage& target) = 0;
 };

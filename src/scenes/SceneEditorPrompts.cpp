@@ -17,14 +17,16 @@ QString SaveScenesQuestion(const QString& videoPath) {
          QStringLiteral("?\r\nIf no, then all changes will be lost.");
 }
 
-ContinueDecision DecideContinue(SceneEditorState& state, PromptAnswer answer) {
+ContinueDecision DecideContinue(SceneEditorState& /*state*/, PromptAnswer answer) {
   if (answer == PromptAnswer::Cancel) return {.RunCommand = false};
-  state.ClosedByPrompt = true;
-  return {.RunCommand = true, .SaveScenes = answer == PromptAnswer::Yes, .CloseEditor = true};
+  return {.RunCommand = true,
+          .SaveScenes = answer == PromptAnswer::Yes,
+          .CloseEditor = true,
+          .DiscardScenes = answer == PromptAnswer::No};
 }
 
 bool NeedsSaveQuestion(const SceneEditorState& state, const SceneListModel& list) {
-  return state.Open && list.Modified() && !state.ClosedByPrompt;
+  return state.Open && list.Modified();
 }
 
 }  // namespace tavrin

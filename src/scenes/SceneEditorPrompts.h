@@ -13,10 +13,6 @@ enum class PromptAnswer { Yes, No, Cancel };
 // Program-wide editor state.
 struct SceneEditorState {
   bool Open = false;
-  // The editor was once closed through the continue prompt; from then on no
-  // closing asks whether to save, and the commands with the standard
-  // verification no longer ask theirs. Never cleared while the program runs.
-  bool ClosedByPrompt = false;
 };
 
 // The Yes / No / Cancel question asked before a command that reads scene
@@ -30,12 +26,16 @@ struct ContinueDecision {
   bool RunCommand = true;
   bool SaveScenes = false;
   bool CloseEditor = false;  // without the closing question
+  // No: the changes are dropped, the list goes back to the scene file.
+  bool DiscardScenes = false;
 };
 
 // Whether the continue prompt is asked before a scene command.
 inline bool NeedsContinuePrompt(const SceneEditorState& state) { return state.Open; }
-// What the answer to the continue prompt means; Yes and No set
-// ClosedByPrompt.
+// What the answer to the continue prompt means. Yes and No close the editor
+// without the closing question, for this command only: the answer was the
+// user's word on the scenes as they are now, not on later changes, so later
+// closings ask again about what changed since.
 ContinueDecision DecideContinue(SceneEditorState& state, PromptAnswer answer);
 
 // Whether closing the editor (or the window) asks SaveScenesQuestion.

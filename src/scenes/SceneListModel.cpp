@@ -27,10 +27,24 @@ void SceneListModel::Load(const QString& videoPath, const SceneContext& context)
 }
 
 bool SceneListModel::Save() {
+  saveError_.clear();
   TwriteScene writer(videoPath_);
-  for (const SceneItem& item : items_)
-    if (!writer.AddScene(*item.Scene)) return false;
-  if (!writer.Ok()) return false;
+  bool whole = true;
+  for (const SceneItem& item : items_) {
+    if (!writer.AddScene(*item.Scene)) {
+      whole = false;
+      break;
+    }
+  }
+  writer.Close();
+  if (!whole || !writer.Ok()) {
+    // The writer gives the system's reason; the user is told which file.
+    saveError_ = writer.ErrorText().isEmpty()
+                     ? QStringLiteral("only %1 of the %2 scenes fit in a scene file").arg(writer.Count()).arg(Count())
+                     : writer.ErrorText();
+    saveError_ = writer.Path() + QStringLiteral(": ") + saveError_;
+    return false;
+  }
   modified_ = false;
   return true;
 }

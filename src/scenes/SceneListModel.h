@@ -19,9 +19,12 @@ class SceneListModel {
   // Clears the selection and the modified flag.
   void Load(const QString& videoPath, const SceneContext& context);
   // Writes every scene, in list order, to the video's scene file and clears
-  // the modified flag. False, with the flag left set, when the file could
-  // not be written whole.
+  // the modified flag. False, with the flag left set and the reason in
+  // SaveErrorText, when the file could not be written whole.
   bool Save();
+  // Why the last Save failed (the file and the system's reason); empty
+  // after a save that succeeded.
+  const QString& SaveErrorText() const { return saveError_; }
 
   const QString& VideoPath() const { return videoPath_; }
   int Count() const { return int(items_.size()); }
@@ -70,6 +73,7 @@ class SceneListModel {
 
   SceneList items_;
   QString videoPath_;
+  QString saveError_;
   bool modified_ = false;
   int selected_ = -1;
 };

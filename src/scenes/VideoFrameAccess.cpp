@@ -2,6 +2,7 @@
 
 #include "base/IoError.h"
 #include "avi/AviReader.h"
+#include "filters/PictureSnapshot.h"
 #include "stages/CodecDecoder.h"
 #include "stages/FfmpegLibs.h"
 
@@ -103,14 +104,23 @@ QSize VideoFrameAccess::PictureSize() {
 
 bool VideoFrameAccess::GrabPicture(QImage& target) {
   if (target.isNull() || target.format() != QImage::Format_RGB888 || !Decode()) return false;
+  // The picture is taken whole and deinterlaced before it is scaled, as the
+  // overlay takes its snapshot: DV is interlaced, and a picture scaled
+  // straight from the decoder keeps the comb of every moving edge.
   const AVFrame* frame = decoder_->frame;
+  if (picture_.size() != QSize(frame->width, frame->height)) {
+    picture_ = QImage(frame->width, frame->height, QImage::Format_RGB888);
+    if (picture_.isNull()) return false;
+  }
   decoder_->scaler = media::Ff().sws_getCachedContext(decoder_->scaler, frame->width, frame->height,
-                                          AVPixelFormat(frame->format), target.width(), target.height(),
-                                          AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr);
+                                          AVPixelFormat(frame->format), frame->width, frame->height,
+                                          AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
   if (!decoder_->scaler) return false;
-  std::uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
-  const int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
-  return media::Ff().sws_scale(decoder_->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+  std::uint8_t* planes[4] = {picture_.bits(), nullptr, nullptr, nullptr};
+  const int strides[4] = {int(picture_.bytesPerLine()), 0, 0, 0};
+  if (media::Ff().sws_scale(decoder_->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+    return false;
+  return filters::DrawDeinterlacedSnapshot(picture_, target);
 }
 
 }  // namespace tavrin

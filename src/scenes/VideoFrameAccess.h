@@ -1,9 +1,11 @@
 #pragma once
 // Frame access over an AVI file: the AVI reader finds and reads frame N,
 // the DV packs give its datecode and timecode, and libavcodec's DV decoder
-// gives its picture. Streams in another codec give no packs and no picture.
+// gives its picture, deinterlaced as the overlay deinterlaces its snapshot.
+// Streams in another codec give no packs and no picture.
 #include "scenes/FrameAccess.h"
 
+#include <QImage>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -41,6 +43,7 @@ class VideoFrameAccess final : public FrameAccess {
   std::size_t frameSize_ = 0;         // bytes of the frame in view; 0 when none
   bool decoded_ = false;              // the frame in view went through the decoder
   bool pictureOk_ = false;
+  QImage picture_;  // the frame in view, whole, before it is scaled
   std::optional<TDateTime> datecode_;
   std::optional<TTimecodeFields> timecode_;
   QString error_;

@@ -124,6 +124,9 @@ HRESULT AviSplitter::CompletePinConnect(Pin& pin, Pin& peer) {
     if (const AviReadError e = reader_->Open(source->FileName()))
       return refuse(QStringLiteral("%1: not an AVI file that can be read: %2").arg(source->FileName(), e.text),
                     VFW_E_INVALID_FILE_FORMAT);
+    // Samples are then handed on in place, without a copy; where the system
+    // will not map the file they are read as before.
+    reader_->MapSource();
     // Only video needs its frames looked at: "iavs" is DV by its type.
     dvStreams_.clear();
     for (const AviStreamInfo& info : reader_->Streams())
@@ -236,14 +239,19 @@ void AviSplitter::Stream(Span span) {
     }
     const AviIndexEntry& entry = reader_->Samples(pick->stream)[std::size_t(pick->next)];
     try {
-      const AviSampleRead read =
-          reader_->ReadSample(pick->stream, pick->next, {sample->GetPointer(), std::size_t(sample->GetSize())});
-      if (read.error) {
-        failure = VFW_E_INVALID_FILE_FORMAT;
-        why = {QStringLiteral("%1: %2").arg(path, read.error.text), QStringLiteral("AVI splitter: reading a sample")};
-        break;
+      const std::span<const std::uint8_t> view = reader_->ViewSample(pick->stream, pick->next);
+      if (view.data() && view.size() <= std::size_t(sample->GetSize())) {
+        sample->Borrow(view);
+      } else {
+        const AviSampleRead read =
+            reader_->ReadSample(pick->stream, pick->next, {sample->GetPointer(), std::size_t(sample->GetSize())});
+        if (read.error) {
+          failure = VFW_E_INVALID_FILE_FORMAT;
+          why = {QStringLiteral("%1: %2").arg(path, read.error.text), QStringLiteral("AVI splitter: reading a sample")};
+          break;
+        }
+        sample->SetActualDataLength(std::int32_t(read.size));
       }
-      sample->SetActualDataLength(std::int32_t(read.size));
     } catch (const IoError& e) {
       failure = E_FAIL;
       why = {e.Text(), QStringLiteral("AVI splitter: reading a sample")};
@@ -259,6 +267,12 @@ void AviSplitter::Stream(Span span) {
     ++pick->next;
     if (pick->stream == video || video < 0) position_ = t.start;
     hr = pick->pin->Deliver(*sample);
+    if (reader_->SourceCut()) {
+      failure = E_FAIL;
+      why = {QStringLiteral("%1: the file was cut short by another program while it was read").arg(path),
+             QStringLiteral("AVI splitter: reading a sample")};
+      break;
+    }
     if (hr == S_FALSE) pick->end = pick->next;  // that stage wants no more
     if (Failed(hr)) {
       if (!abort_) failure = hr;

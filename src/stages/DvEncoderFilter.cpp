@@ -51,13 +51,21 @@ HRESULT DvEncoderFilter::Transform(MediaSample& in, MediaSample& out) {
   if (in.GetActualDataLength() < f.bytes) return S_FALSE;  // a short picture cannot be encoded
   AVFrame* picture = encoder_.Picture();
   if (Ff().av_frame_make_writable(picture) < 0) return E_FAIL;
-  scaler_ = Ff().sws_getCachedContext(scaler_, f.width, f.height, AVPixelFormat(f.pixelFormat), picture->width,
-                                 picture->height, AVPixelFormat(picture->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (!scaler_) return E_FAIL;
   std::uint8_t* planes[4];
   int strides[4];
   PicturePlanes(f, in.GetPointer(), planes, strides);
-  if (Ff().sws_scale(scaler_, planes, strides, 0, f.height, picture->data, picture->linesize) != picture->height) return E_FAIL;
+  if (picture->format == f.pixelFormat && picture->width == f.width && picture->height == f.height) {
+    // Pictures already in the codec's layout (decoded DV drawn on) go in as
+    // they are: converting them would cost time and a little quality.
+    CopyPicture(f, planes, strides, picture->data, picture->linesize);
+  } else {
+    scaler_ = Ff().sws_getCachedContext(scaler_, f.width, f.height, AVPixelFormat(f.pixelFormat), picture->width,
+                                        picture->height, AVPixelFormat(picture->format), SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr);
+    if (!scaler_) return E_FAIL;
+    if (Ff().sws_scale(scaler_, planes, strides, 0, f.height, picture->data, picture->linesize) != picture->height)
+      return E_FAIL;
+  }
   const std::size_t frameSize = DvSystemFacts(system_).frameSize;
   if (out.GetSize() < std::int32_t(frameSize)) return E_FAIL;
   if (encoder_.Encode({out.GetPointer(), frameSize}) != 0) return E_FAIL;

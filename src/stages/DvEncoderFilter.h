@@ -2,7 +2,7 @@
 // Encodes pictures into DV video ("dvsd", full resolution) of the chosen
 // system with libavcodec; pictures of another size are scaled to the full
 // frame. Pins "XForm In" and "XForm Out". Input: RGB (24, 32, 16 bits),
-// YUY2, UYVY or I420 pictures; output: DV video with a VIDEOINFOHEADER and no
+// YUY2, UYVY, I420 or Y41B pictures; output: DV video with a VIDEOINFOHEADER and no
 // DVINFO. Times and flags are carried from each picture to its frame.
 #include "stages/DvVideoEncoder.h"
 #include "media/TransformFilter.h"

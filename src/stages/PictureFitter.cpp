@@ -50,14 +50,8 @@ PictureFitter::Placement PictureFitter::Place(int pictureWidth, int pictureHeigh
 
 MediaType PictureFitter::OutputType() const {
   const DvFrameRate rate = DvSystemFacts(system_).frameRate;
-  VideoInfoHeader h;
-  h.avgTimePerFrame = (kUnitsPerSecond * rate.denominator + rate.numerator / 2) / rate.numerator;
-  h.bmi.width = kFrameWidth;
-  h.bmi.height = FrameHeight(system_);
-  h.bmi.bitCount = 12;
-  h.bmi.compression = MakeFourCC('I', '4', '2', '0');
-  h.bmi.sizeImage = std::uint32_t(kFrameWidth * FrameHeight(system_) * 3 / 2);
-  return VideoInfoType(MEDIASUBTYPE_I420, h);
+  return PlanarVideoType(MEDIASUBTYPE_I420, kFrameWidth, FrameHeight(system_),
+                         (kUnitsPerSecond * rate.denominator + rate.numerator / 2) / rate.numerator);
 }
 
 std::int64_t PictureFitter::FrameStart(std::int64_t n) const {

@@ -42,6 +42,12 @@ HRESULT VideoDecoderFilter::SetDisplay(int resolution) {
   return S_OK;
 }
 
+HRESULT VideoDecoderFilter::SetPlanarOutput(bool on) {
+  if (Output()->IsConnected()) return VFW_E_ALREADY_CONNECTED;
+  planar_ = on;
+  return S_OK;
+}
+
 HRESULT VideoDecoderFilter::CheckInputType(const MediaType& type) {
   return CodecOf(type) != AV_CODEC_ID_NONE && Ff().avcodec_find_decoder(AVCodecID(CodecOf(type))) ? S_OK
                                                                                                  : VFW_E_TYPE_NOT_ACCEPTED;
@@ -51,6 +57,11 @@ MediaType VideoDecoderFilter::OutputType() const {
   const VideoInfoHeader in = *Input()->ConnectionType().VideoInfo();
   const int d = Divisor(display_);
   const int height = in.bmi.height < 0 ? -in.bmi.height : in.bmi.height;
+  if (planar_ && d == 1 && Input()->ConnectionType().subtype == MEDIASUBTYPE_dvsd) {
+    // The layout the DV codec decodes to: 4:1:1 for NTSC, 4:2:0 for PAL.
+    const Guid subtype = height == 480 ? MEDIASUBTYPE_Y41B : MEDIASUBTYPE_I420;
+    return PlanarVideoType(subtype, in.bmi.width, height, in.avgTimePerFrame);
+  }
   return RgbVideoType(MEDIASUBTYPE_RGB24, in.bmi.width / d, height / d, in.avgTimePerFrame);
 }
 
@@ -95,33 +106,42 @@ HRESULT VideoDecoderFilter::StopStreaming() {
 
 HRESULT VideoDecoderFilter::Transform(MediaSample&, MediaSample& out) {
   const PictureFormat f = *PictureFormatOf(Output()->ConnectionType());
-  scaler_ = Ff().sws_getCachedContext(scaler_, picture_->width, picture_->height, AVPixelFormat(picture_->format), f.width,
-                                 f.height, AVPixelFormat(f.pixelFormat), SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (!scaler_ || out.GetSize() < f.bytes) return E_FAIL;
+  if (out.GetSize() < f.bytes) return E_FAIL;
   std::uint8_t* planes[4];
   int strides[4];
   PicturePlanes(f, out.GetPointer(), planes, strides);
-  // libswscale stores RGB rows in whole 8- or 16-byte words: a row whose
-  // length is no multiple of 16 (180 pixels at a quarter of 720) gets a few
-  // bytes past its end, into the row above or past the picture. Such rows
-  // are scaled into a roomier buffer and copied.
-  const int rowBytes = f.width * 3;
-  const bool direct = rowBytes % 16 == 0;
-  const int roomyStride = (rowBytes + 63) & ~63;
-  std::uint8_t* scaled[4] = {planes[0], nullptr, nullptr, nullptr};
-  int scaledStrides[4] = {strides[0], 0, 0, 0};
-  if (!direct) {
-    roomy_.resize(std::size_t(roomyStride) * std::size_t(f.height + 1));
-    scaled[0] = roomy_.data();
-    scaledStrides[0] = roomyStride;
+  if (picture_->format == f.pixelFormat && picture_->width == f.width && picture_->height == f.height) {
+    // The codec's own layout: no conversion, rows copied as they are.
+    CopyPicture(f, picture_->data, picture_->linesize, planes, strides);
+  } else {
+    scaler_ = Ff().sws_getCachedContext(scaler_, picture_->width, picture_->height, AVPixelFormat(picture_->format),
+                                        f.width, f.height, AVPixelFormat(f.pixelFormat), SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr);
+    if (!scaler_) return E_FAIL;
+    // libswscale stores rows in whole 8- or 16-byte words: a row whose
+    // length is no multiple of 16 (180 pixels at a quarter of 720, the
+    // chroma of 4:1:1) gets a few bytes past its end, into the row above or
+    // past the picture. Such pictures are scaled into roomier rows and copied.
+    bool direct = true;
+    for (int p = 0; const int rowBytes = PlaneRowBytes(f, p); ++p) direct = direct && rowBytes % 16 == 0;
+    std::uint8_t* scaled[4] = {planes[0], planes[1], planes[2], planes[3]};
+    int scaledStrides[4] = {strides[0], strides[1], strides[2], strides[3]};
+    if (!direct) {
+      std::size_t offsets[4] = {};
+      std::size_t total = 0;
+      for (int p = 0; const int rowBytes = PlaneRowBytes(f, p); ++p) {
+        scaledStrides[p] = (rowBytes + 63) & ~63;
+        offsets[p] = total;
+        total += std::size_t(scaledStrides[p]) * std::size_t(f.height + 1);
+      }
+      roomy_.resize(total);
+      for (int p = 0; PlaneRowBytes(f, p); ++p) scaled[p] = roomy_.data() + offsets[p];
+    }
+    if (Ff().sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, scaled, scaledStrides) !=
+        f.height)
+      return E_FAIL;
+    if (!direct) CopyPicture(f, scaled, scaledStrides, planes, strides);
   }
-  if (Ff().sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, scaled, scaledStrides) !=
-      f.height)
-    return E_FAIL;
-  if (!direct)
-    for (int y = 0; y < f.height; ++y)
-      std::memcpy(planes[0] + std::ptrdiff_t(y) * strides[0], roomy_.data() + std::size_t(y) * roomyStride,
-                  std::size_t(rowBytes));
   out.SetActualDataLength(f.bytes);
   out.SetSyncPoint(true);
   return S_OK;

@@ -30,6 +30,11 @@ class VideoDecoderFilter final : public TransformFilter {
   // (VFW_E_ALREADY_CONNECTED otherwise), E_INVALIDARG for others.
   HRESULT SetDisplay(int resolution);
   int Display() const { return display_; }
+  // DV pictures at full size come out in the planar YUV the DV codec makes
+  // (Y41B for NTSC, I420 for PAL) instead of RGB: for chains that draw on
+  // the pictures and encode them as DV again, which then convert no colours.
+  // Only while the output is unconnected.
+  HRESULT SetPlanarOutput(bool on);
   // Threads for the codec; 0 lets libavcodec choose (the default).
   void SetThreads(int threads) { threads_ = threads; }
 
@@ -50,6 +55,7 @@ class VideoDecoderFilter final : public TransformFilter {
   MediaType OutputType() const;
 
   int display_ = DVRESOLUTION_FULL;
+  bool planar_ = false;
   int threads_ = 0;
   CodecDecoder decoder_;
   const AVFrame* picture_ = nullptr;

@@ -64,7 +64,9 @@ void TLinkEdit::SetRichText(const QString& markup) {
   MarkupDefaults defaults;
   defaults.fontName = font().family();
   defaults.fontSize = font().pointSize() > 0 ? font().pointSize() : 10;
-  defaults.fontColor = ToRgb(palette().color(QPalette::Text));
+  // The control is disabled just above: its current colours are the greyed
+  // ones, not those of the text it shows.
+  defaults.fontColor = ToRgb(palette().color(wasEnabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
   defaults.alignment = FromQt(alignment());
   defaults.urlColor = ToRgb(urlColor_);
   defaults.mailColor = ToRgb(mailColor_);

@@ -10,6 +10,7 @@
 #include "files/VideoSceneContext.h"
 #include "media/PipelineTestSupport.h"
 #include "media/TestFilters.h"
+#include "stages/PictureFormat.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -146,9 +147,12 @@ constexpr int kWidth = 360;
 constexpr int kHeight = 288;
 constexpr int kStride = kWidth * 3;
 
-// Source → overlay → sink on uniform grey 360 x 288 pictures, bottom-up.
+// Source → overlay → sink on uniform grey 360 x 288 pictures, bottom-up
+// RGB unless another picture type is given.
 struct OverlayChain {
-  OverlayChain() {
+  OverlayChain(MediaType type = RgbVideoType(MEDIASUBTYPE_RGB24, kWidth, kHeight, 400000),
+               std::int32_t bytes = kStride * kHeight)
+      : source(std::make_shared<PushSource>(std::move(type), bytes)) {
     EnsureGuiApplication();
     g.AddFilter(source, QStringLiteral("source"));
     g.AddFilter(overlay, QStringLiteral("overlay"));
@@ -167,8 +171,7 @@ struct OverlayChain {
     return source->Push([](MediaSample& s) { std::fill_n(s.GetPointer(), s.GetActualDataLength(), 0x80); });
   }
   Graph g;
-  std::shared_ptr<PushSource> source =
-      std::make_shared<PushSource>(RgbVideoType(MEDIASUBTYPE_RGB24, kWidth, kHeight, 400000), kStride * kHeight);
+  std::shared_ptr<PushSource> source;
   Tdv_sceneDetect detector;
   std::shared_ptr<Tdv_Superposer> overlay = std::make_shared<Tdv_Superposer>(detector);
   std::shared_ptr<PictureSink> sink = std::make_shared<PictureSink>();
@@ -380,7 +383,65 @@ TEST(SuperposerDrawingTest, DrawsTheDetectorsTimecodeIntoDecodedPictures) {
   EXPECT_LE(bottom, p.Y2 + m.height());
 }
 
-TEST(SuperposerDrawingTest, RefusesPicturesOtherThanRgb24VideoInfo) {
+// The burn-in draws on the DV codec's own planar pictures: the same box as
+// on RGB changes, white text is bright and colourless, and nothing else of
+// the picture moves (no colour conversion touches it).
+TEST(SuperposerDrawingTest, PlanarPicturesChangeOnlyInTheTextsBox) {
+  OverlayChain rgb;
+  ASSERT_TRUE(rgb.Connect());
+  ASSERT_EQ(rgb.g.Run(), S_OK);
+  ASSERT_EQ(rgb.Push(), S_OK);
+  ASSERT_EQ(rgb.g.Stop(), S_OK);
+  const ChangedBox expected = Changes(rgb.sink->pictures.at(0));
+  ASSERT_FALSE(expected.Empty());
+
+  for (const auto& [subtype, shiftX, shiftY] : {std::tuple{MEDIASUBTYPE_I420, 1, 1}, {MEDIASUBTYPE_Y41B, 2, 0}}) {
+    SCOPED_TRACE(shiftX);
+    const MediaType type = PlanarVideoType(subtype, kWidth, kHeight, 400000);
+    const int chromaWidth = kWidth >> shiftX, chromaHeight = kHeight >> shiftY;
+    const int bytes = kWidth * kHeight + 2 * chromaWidth * chromaHeight;
+    OverlayChain c(type, bytes);
+    ASSERT_TRUE(c.Connect());
+    EXPECT_EQ(c.overlay->Output()->ConnectionType(), type);
+    ASSERT_EQ(c.g.Run(), S_OK);
+    c.overlay->ClearFrameShown();
+    ASSERT_EQ(c.Push(), S_OK);
+    ASSERT_EQ(c.g.Stop(), S_OK);
+    EXPECT_TRUE(c.overlay->FrameShown());
+    ASSERT_EQ(c.sink->pictures.size(), 1u);
+    const QByteArray& picture = c.sink->pictures[0];
+    ASSERT_EQ(picture.size(), bytes);
+
+    ChangedBox box;
+    int brightest = 0;
+    for (int row = 0; row < kHeight; ++row)
+      for (int x = 0; x < kWidth; ++x) {
+        const int y = std::uint8_t(picture[row * kWidth + x]);
+        brightest = std::max(brightest, y);
+        if (y == 0x80) continue;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, row);
+        box.bottom = std::max(box.bottom, row);
+      }
+    EXPECT_NEAR(box.left, expected.left, 2);
+    EXPECT_NEAR(box.right, expected.right, 2);
+    EXPECT_NEAR(box.top, expected.top, 2);
+    EXPECT_NEAR(box.bottom, expected.bottom, 2);
+    EXPECT_GE(brightest, 225);  // white is 235 in video levels
+    for (int plane = 0; plane < 2; ++plane)
+      for (int cy = 0; cy < chromaHeight; ++cy)
+        for (int cx = 0; cx < chromaWidth; ++cx) {
+          const int v = std::uint8_t(picture[kWidth * kHeight + (plane * chromaHeight + cy) * chromaWidth + cx]);
+          const bool inside = (cx << shiftX) >= box.left - 4 && (cx << shiftX) <= box.right &&
+                              (cy << shiftY) >= box.top - 2 && (cy << shiftY) <= box.bottom;
+          if (!inside) ASSERT_EQ(v, 0x80) << cx << "," << cy;
+          else EXPECT_NEAR(v, 0x80, 2) << cx << "," << cy;
+        }
+  }
+}
+
+TEST(SuperposerDrawingTest, RefusesPicturesItDoesNotDrawOn) {
   Tdv_sceneDetect detector;
   Tdv_Superposer overlay(detector);
   const MediaType rgb = RgbVideoType(MEDIASUBTYPE_RGB24, 8, 8, 400000);
@@ -391,6 +452,10 @@ TEST(SuperposerDrawingTest, RefusesPicturesOtherThanRgb24VideoInfo) {
   other = rgb;
   other.formatType = FORMAT_None;
   EXPECT_EQ(overlay.CheckInputType(other), VFW_E_TYPE_NOT_ACCEPTED);
+  other = rgb;
+  other.subtype = MEDIASUBTYPE_YUY2;
+  EXPECT_EQ(overlay.CheckInputType(other), VFW_E_TYPE_NOT_ACCEPTED);
+  EXPECT_EQ(overlay.CheckTransform(PlanarVideoType(MEDIASUBTYPE_I420, 8, 8, 400000), rgb), VFW_E_TYPE_NOT_ACCEPTED);
 }
 
 }  // namespace

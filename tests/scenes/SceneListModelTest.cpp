@@ -181,6 +181,7 @@ TEST_F(SceneEditing, AFailedSaveKeepsTheModifiedFlag) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("clip.scn"));
   EXPECT_FALSE(model_.Save());
   EXPECT_TRUE(model_.Modified());
+  EXPECT_TRUE(model_.SaveErrorText().contains(dir_.filePath("clip.scn"))) << model_.SaveErrorText().toStdString();
 }
 
 TEST_F(SceneEditing, ADamagedSceneFileShowsItsScenesAndTheErrorItem) {
@@ -221,11 +222,11 @@ TEST(SceneEditorPrompts, TheContinuePromptDecides) {
   struct Case {
     const char* name;
     PromptAnswer answer;
-    bool run, save, close, closedByPrompt;
+    bool run, save, close, discard;
   };
   const Case cases[] = {
-      {"Yes saves and closes", PromptAnswer::Yes, true, true, true, true},
-      {"No closes without saving", PromptAnswer::No, true, false, true, true},
+      {"Yes saves and closes", PromptAnswer::Yes, true, true, true, false},
+      {"No closes and drops the changes", PromptAnswer::No, true, false, true, true},
       {"Cancel runs nothing and leaves the editor open", PromptAnswer::Cancel, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -236,7 +237,7 @@ TEST(SceneEditorPrompts, TheContinuePromptDecides) {
     EXPECT_EQ(d.RunCommand, c.run);
     EXPECT_EQ(d.SaveScenes, c.save);
     EXPECT_EQ(d.CloseEditor, c.close);
-    EXPECT_EQ(state.ClosedByPrompt, c.closedByPrompt);
+    EXPECT_EQ(d.DiscardScenes, c.discard);
   }
   EXPECT_FALSE(NeedsContinuePrompt(SceneEditorState{}));
   EXPECT_TRUE(ContinuePromptText().startsWith("To continue, you must close the Scenes Editor.\r\n"));
@@ -244,14 +245,19 @@ TEST(SceneEditorPrompts, TheContinuePromptDecides) {
                                             "the scene editor will not be closed"));
 }
 
-TEST_F(SceneEditing, TheSaveQuestionIsAskedOnlyForModifiedScenesBeforeAnyPrompt) {
+// An answer to the continue prompt is about the scenes as they were then:
+// changes made after the editor opens again are asked about again.
+TEST_F(SceneEditing, TheSaveQuestionIsAskedForModifiedScenesEvenAfterAContinuePrompt) {
   Load({{0, 100}, {100, 250}});
   SceneEditorState state{.Open = true};
   EXPECT_FALSE(NeedsSaveQuestion(state, model_));
   model_.MarkModified();
   EXPECT_TRUE(NeedsSaveQuestion(state, model_));
   DecideContinue(state, PromptAnswer::No);
+  state.Open = false;
   EXPECT_FALSE(NeedsSaveQuestion(state, model_));
+  state.Open = true;
+  EXPECT_TRUE(NeedsSaveQuestion(state, model_));
   EXPECT_EQ(SaveScenesQuestion("/v/clip.avi"),
             "Do you want to save the scenes in the scn file associated with /v/clip.avi?\r\n"
             "If no, then all changes will be lost.");

@@ -1,0 +1,95 @@
+#include "base/MappedFile.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace tavrin {
+namespace {
+
+// The mappings the handler knows, in slots that the handler reads without a
+// lock. A mapping beyond the last slot is not made: its reader reads the
+// file instead.
+struct Slot {
+  std::atomic<std::uintptr_t> begin{0};
+  std::atomic<std::uintptr_t> end{0};
+  std::atomic<bool> cut{false};
+};
+constexpr int kSlots = 64;
+std::array<Slot, kSlots> slots;
+std::mutex slotLock;  // taking and freeing slots, never in the handler
+
+struct sigaction previousBus {};
+std::uintptr_t pageSize = 4096;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (Slot& slot : slots) {
+    if (address < slot.begin.load(std::memory_order_acquire) || address >= slot.end.load(std::memory_order_acquire))
+      continue;
+    // Zeros in place of the lost page; the faulting read is then repeated
+    // and finds them.
+    const auto page = address & ~(pageSize - 1);
+    if (::mmap(reinterpret_cast<void*>(page), std::size_t(pageSize), PROT_READ,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      slot.cut.store(true, std::memory_order_release);
+      return;
+    }
+    break;
+  }
+  // Not a mapping of ours: what would have happened without this handler.
+  if (previousBus.sa_flags & SA_SIGINFO) {
+    previousBus.sa_sigaction(signal, info, context);
+  } else if (previousBus.sa_handler != SIG_IGN && previousBus.sa_handler != SIG_DFL) {
+    previousBus.sa_handler(signal);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+  }
+}
+
+void InstallHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &previousBus);
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<MappedFile> MappedFile::Map(int fd, std::int64_t size) {
+  if (size <= 0 || std::uint64_t(size) > SIZE_MAX) return nullptr;
+  InstallHandler();
+  std::lock_guard lock(slotLock);
+  int free = -1;
+  for (int i = 0; i < kSlots && free < 0; ++i)
+    if (slots[std::size_t(i)].end.load() == 0) free = i;
+  if (free < 0) return nullptr;
+  void* data = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) return nullptr;
+  Slot& slot = slots[std::size_t(free)];
+  slot.cut.store(false);
+  slot.begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
+  slot.end.store(reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size), std::memory_order_release);
+  return std::unique_ptr<MappedFile>(new MappedFile(static_cast<const std::uint8_t*>(data), size, free));
+}
+
+MappedFile::~MappedFile() {
+  std::lock_guard lock(slotLock);
+  Slot& slot = slots[std::size_t(slot_)];
+  slot.end.store(0, std::memory_order_release);
+  slot.begin.store(0, std::memory_order_release);
+  ::munmap(const_cast<std::uint8_t*>(data_), std::size_t(size_));
+}
+
+bool MappedFile::Cut() const { return slots[std::size_t(slot_)].cut.load(std::memory_order_acquire); }
+
+}  // namespace tavrin

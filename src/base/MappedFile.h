@@ -1,0 +1,39 @@
+#pragma once
+// A read-only view of a whole file in memory, so that the bytes of large
+// files reach the stages that read them (and the file being written) without
+// being copied on the way in.
+//
+// Another program may cut the file short while it is mapped; reading the
+// lost part would then stop the program with SIGBUS. A handler installed with
+// the first mapping puts zeros under such a page instead and marks the
+// mapping as cut, which its reader checks after using the bytes.
+#include <cstdint>
+#include <memory>
+
+namespace tavrin {
+
+class MappedFile {
+ public:
+  // Maps `size` bytes of the open file `fd`; null when the system refuses
+  // (the caller reads the file as before). The file descriptor may be closed
+  // afterwards.
+  static std::unique_ptr<MappedFile> Map(int fd, std::int64_t size);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const std::uint8_t* Data() const { return data_; }
+  std::int64_t Size() const { return size_; }
+  // True once a read fell into a part of the file that no longer exists;
+  // the bytes read there were zeros.
+  bool Cut() const;
+
+ private:
+  MappedFile(const std::uint8_t* data, std::int64_t size, int slot) : data_(data), size_(size), slot_(slot) {}
+
+  const std::uint8_t* data_;
+  std::int64_t size_;
+  int slot_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,50 @@
+// A file read through its mapping: the bytes in place, and a file that
+// another program cuts short while it is mapped reads as zeros past its new
+// end instead of stopping the program.
+#include "base/ByteSource.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <unistd.h>
+
+namespace tavrin {
+namespace {
+
+TEST(MappedFile, ViewsGiveTheFilesBytesAndACutFileReadsAsZeros) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("clip.avi"));
+  const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+  QByteArray bytes(int(4 * page), '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(1 + i % 251);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+
+  FileSource source(path);
+  EXPECT_TRUE(source.View(0, 1).empty()) << "nothing before it is mapped";
+  ASSERT_TRUE(source.Map());
+  const std::span<const std::uint8_t> all = source.View(0, bytes.size());
+  ASSERT_EQ(all.size(), std::size_t(bytes.size()));
+  EXPECT_EQ(std::memcmp(all.data(), bytes.constData(), all.size()), 0);
+  EXPECT_EQ(source.View(page, page).data(), all.data() + page);
+  // Parts that do not lie wholly inside the file give nothing.
+  EXPECT_TRUE(source.View(bytes.size() - 1, 2).empty());
+  EXPECT_TRUE(source.View(-1, 1).empty());
+  EXPECT_FALSE(source.CutWhileViewed());
+
+  // Another program cuts the file to one page while it is mapped.
+  ASSERT_TRUE(QFile::resize(path, page));
+  EXPECT_EQ(all[std::size_t(page) - 1], std::uint8_t(bytes[int(page) - 1])) << "what is left reads as before";
+  EXPECT_FALSE(source.CutWhileViewed());
+  std::uint8_t sum = 0;
+  for (std::int64_t i = 2 * page; i < 3 * page; ++i) sum |= all[std::size_t(i)];
+  EXPECT_EQ(sum, 0);
+  EXPECT_TRUE(source.CutWhileViewed());
+}
+
+}  // namespace
+}  // namespace tavrin
