@@ -96,7 +96,7 @@ const std::vector<DvMuxer::Sound*>& DvMuxer::ConnectedSound() {
 
 void DvMuxer::Reset() {
   // Frames that never left give their output buffers back.
-  for (QueuedFrame& f : queue_) f.out = SampleRef();
+  for (QueuedFrame& f : queue_) f.out = f.source = SampleRef();
   queueHead_ = queued_ = 0;
   for (Sound& s : sound_) {
     s.pcm.clear();
@@ -148,17 +148,31 @@ HRESULT DvMuxer::ReceiveSample(InputPin& pin, MediaSample& sample) {
     queueHead_ = 0;
     queue_.emplace_back();
   }
+  // At most one frame is held, so that its source always has a buffer for
+  // the next one.
+  if (queued_ > 0) {
+    QueuedFrame& newest = queue_[(queueHead_ + queued_ - 1) % queue_.size()];
+    if (newest.source) {
+      const HRESULT hr = Materialize(newest);
+      if (Failed(hr)) return hr;
+    }
+  }
   QueuedFrame& f = queue_[(queueHead_ + queued_) % queue_.size()];
   f.length = sample.GetActualDataLength();
-  f.out = SampleRef();
-  if (output_->IsConnected()) {
-    const HRESULT hr = output_->GetDeliveryBuffer(&f.out);
-    if (Failed(hr)) return hr;
-    if (f.out->GetSize() < f.length) return E_FAIL;
-  } else if (f.bytes.size() < std::size_t(f.length)) {
-    f.bytes.resize(std::size_t(f.length));
+  f.out = f.source = SampleRef();
+  const SampleAllocator* lender = sample.Allocator();
+  if (output_->IsConnected() && sample.IsReadOnly() && lender && lender->GetProperties().buffers >= 2) {
+    f.source = SampleRef(&sample);
+  } else {
+    if (output_->IsConnected()) {
+      const HRESULT hr = output_->GetDeliveryBuffer(&f.out);
+      if (Failed(hr)) return hr;
+      if (f.out->GetSize() < f.length) return E_FAIL;
+    } else if (f.bytes.size() < std::size_t(f.length)) {
+      f.bytes.resize(std::size_t(f.length));
+    }
+    std::memcpy(f.Bytes().data(), sample.GetPointer(), std::size_t(f.length));
   }
-  std::memcpy(f.Bytes().data(), sample.GetPointer(), std::size_t(f.length));
   f.timed = Succeeded(sample.GetTime(&f.start, &f.stop));
   f.mediaTimed = Succeeded(sample.GetMediaTime(&f.mediaStart, &f.mediaStop));
   f.discontinuity = sample.IsDiscontinuity();
@@ -195,7 +209,7 @@ HRESULT DvMuxer::Emit(bool force) {
         format_.channels = sound.size() == 2 ? 4 : 2;
         format_.bits = sound.size() == 2 ? 12 : 16;
         // Keep the source frames' lock of 48 kHz sound to the video clock.
-        const DvAudioFrame was = ReadDvAudioFormat(f.Bytes());
+        const DvAudioFrame was = ReadDvAudioFormat(f.Frame());
         format_.locked = format_.sampleRate == 48000 && was.status == DvAudioStatus::Ok && was.format.locked;
         formatKnown_ = true;
       }
@@ -203,7 +217,7 @@ HRESULT DvMuxer::Emit(bool force) {
       // frames) keeps its own count, so the sound lines up sample for sample
       // with the stream it was cut from; other frames get the count DV
       // prescribes for their number.
-      const DvAudioFrame own = ReadDvAudioFormat(f.Bytes());
+      const DvAudioFrame own = ReadDvAudioFormat(f.Frame());
       const std::size_t need = own.status == DvAudioStatus::Ok && own.format.sampleRate == format_.sampleRate
                                    ? own.samples
                                    : DvAudioFrameSamples(*system, format_, frameIndex_).value_or(0);
@@ -226,7 +240,7 @@ HRESULT DvMuxer::Emit(bool force) {
             framePcm_[i * channels + c] = sound[c / 2]->pcm[sound[c / 2]->head + 2 * i + c % 2];
         pcm = std::span(framePcm_).first(need * channels);
       }
-      const DvAudioStatus encoded = EncodeDvAudio(f.Bytes(), format_, pcm);
+      const DvAudioStatus encoded = PutSound(f, pcm);
       for (Sound* s : sound) s->head += need * 2;
       if (encoded != DvAudioStatus::Ok) return E_FAIL;
     }
@@ -239,7 +253,36 @@ HRESULT DvMuxer::Emit(bool force) {
   return S_OK;
 }
 
+HRESULT DvMuxer::Materialize(QueuedFrame& f) {
+  const SampleRef source = std::move(f.source);
+  const HRESULT hr = output_->GetDeliveryBuffer(&f.out);
+  if (Failed(hr)) return hr;
+  if (f.out->GetSize() < f.length) return E_FAIL;
+  std::memcpy(f.out->GetPointer(), source->GetPointer(), std::size_t(f.length));
+  return S_OK;
+}
+
+DvAudioStatus DvMuxer::PutSound(QueuedFrame& f, std::span<const std::int16_t> pcm) {
+  if (f.source) {
+    carried_.resize(DvAudioMaxValues());
+    const DvAudioFrame own = DecodeDvAudio(f.Frame(), carried_);
+    if (own.status == DvAudioStatus::Ok && own.format.sampleRate == format_.sampleRate &&
+        own.format.channels == format_.channels && own.format.bits == format_.bits &&
+        std::size_t(own.samples) * own.format.channels == pcm.size() &&
+        std::equal(pcm.begin(), pcm.end(), carried_.begin()))
+      return DvAudioStatus::Ok;
+    if (Failed(Materialize(f))) return DvAudioStatus::NotDvFrame;
+  }
+  return EncodeDvAudio(f.Bytes(), format_, pcm);
+}
+
 HRESULT DvMuxer::EmitFrame(QueuedFrame& f) {
+  if (f.source) {
+    // The frame as it came, with the sound it already carried.
+    const SampleRef frame = std::move(f.source);
+    const HRESULT hr = output_->Deliver(*frame);
+    return hr == S_FALSE ? S_OK : hr;
+  }
   if (!f.out) return S_OK;
   const SampleRef out = std::move(f.out);
   out->SetActualDataLength(f.length);

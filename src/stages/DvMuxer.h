@@ -37,13 +37,20 @@ class DvMuxer final : public Filter {
  private:
   // A frame waiting for its sound: already in the output buffer it will
   // leave in, so that it is copied once; kept in `bytes` only while the
-  // output is not connected.
+  // output is not connected. The newest frame of a source that only lends
+  // its frames (a mapped file) is held as it came: when it already carries
+  // the very sound it is given (the same samples in the same format), it
+  // goes out itself, never copied, with the packs its camera wrote.
   struct QueuedFrame {
+    SampleRef source;
     SampleRef out;
     std::vector<std::uint8_t> bytes;
     std::int32_t length = 0;
     std::span<std::uint8_t> Bytes() {
       return {out ? out->GetPointer() : bytes.data(), std::size_t(length)};
+    }
+    std::span<const std::uint8_t> Frame() {
+      return source ? std::span<const std::uint8_t>(source->GetPointer(), std::size_t(length)) : Bytes();
     }
     std::int64_t start = 0, stop = 0, mediaStart = 0, mediaStop = 0;
     bool timed = false, mediaTimed = false, discontinuity = false;
@@ -62,6 +69,11 @@ class DvMuxer final : public Filter {
   // Sends the frames whose sound is there; `force` sends all.
   HRESULT Emit(bool force);
   HRESULT EmitFrame(QueuedFrame& frame);
+  // Copies a held frame into its output buffer.
+  HRESULT Materialize(QueuedFrame& frame);
+  // Puts the sound into a frame: into a held frame only when the frame does
+  // not carry it already.
+  DvAudioStatus PutSound(QueuedFrame& frame, std::span<const std::int16_t> pcm);
   void Reset();
 
   std::vector<InputPin*> inputs_;  // video, audio 1, audio 2
@@ -75,6 +87,7 @@ class DvMuxer final : public Filter {
   bool endSent_ = false;
   std::uint64_t frameIndex_ = 0;
   std::vector<std::int16_t> framePcm_;
+  std::vector<std::int16_t> carried_;  // the sound a held frame carries
   std::vector<Sound*> connected_;
 };
 

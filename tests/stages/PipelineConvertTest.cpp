@@ -40,6 +40,22 @@ void ExpectSameFramesAndSound(const QString& source, const QString& result, int 
   }
 }
 
+// Every video sample of a file, in order.
+std::vector<QByteArray> VideoSamples(const QString& path) {
+  AviReader reader;
+  std::vector<QByteArray> samples;
+  if (reader.Open(path)) return samples;
+  const int video = reader.VideoStream();
+  for (std::int64_t n = 0; n < reader.SampleCount(video); ++n) {
+    QByteArray bytes(qsizetype(reader.MaxSampleSize(video)), '\0');
+    const AviSampleRead read =
+        reader.ReadSample(video, n, {reinterpret_cast<std::uint8_t*>(bytes.data()), std::size_t(bytes.size())});
+    bytes.resize(qsizetype(read.size));
+    samples.push_back(bytes);
+  }
+  return samples;
+}
+
 class Type1ToType2 : public PipelineConvertTest {};
 
 TEST_P(Type1ToType2, KeepsEveryFrameAndTheSound) {
@@ -56,6 +72,25 @@ TEST_P(Type1ToType2, KeepsEveryFrameAndTheSound) {
   ASSERT_GE(reader.Streams().size(), 2u);
   EXPECT_EQ(reader.Streams()[0].Type(), avi::kVids);
   EXPECT_EQ(reader.Streams()[0].header.handler, avi::kDvsd);
+}
+
+// Frames that already carry their sound come back byte for byte, with the
+// packs their camera (here ffmpeg) wrote: the muxer hands them on as they
+// are.
+TEST_P(Type1ToType2, AndBackKeepsEveryFrameByteForByte) {
+  const QString source = Source();
+  const QString type2 = dir_.filePath(QStringLiteral("type2.avi"));
+  const QString type1 = dir_.filePath(QStringLiteral("type1.avi"));
+  for (const auto& [from, to, type] : {std::tuple{source, type2, 2}, {type2, type1, 1}}) {
+    Graph g;
+    Stages s;
+    ASSERT_TRUE(type == 2 ? BuildType2Graph(g, s, from, to) : BuildType1Graph(g, s, from, to));
+    ASSERT_EQ(RunToEnd(g), EC_COMPLETE);
+  }
+  const std::vector<QByteArray> original = VideoSamples(source);
+  ASSERT_FALSE(original.empty());
+  EXPECT_TRUE(VideoSamples(type2) == original);
+  EXPECT_TRUE(VideoSamples(type1) == original);
 }
 
 INSTANTIATE_TEST_SUITE_P(
