@@ -176,13 +176,21 @@ HRESULT Tdv_sceneDetect::Transform(media::MediaSample& sample) {
     sceneStartInfo_ = currentInfo_;
     firstFrame_ = false;
   }
-  lastFrameInfo_ = currentInfo_;
+  {
+    std::lock_guard lock(lastFrameLock_);
+    lastFrameInfo_ = currentInfo_;
+  }
   const int sequences = DvSystemFacts(*system).difSequences;
   for (int i = 0; i < sequences; ++i)
     std::memcpy(savedHeads_[std::size_t(i)].data(), frame.data() + std::size_t(i) * kDifSequenceSize, kSavedHeadSize);
   ++currentInfo_.FrameNumber;
   ++sampleCounter_;
   return S_OK;
+}
+
+TDVFrameInfo Tdv_sceneDetect::LastFrameInfoCopy() const {
+  std::lock_guard lock(lastFrameLock_);
+  return lastFrameInfo_;
 }
 
 HRESULT Tdv_sceneDetect::Stop() {

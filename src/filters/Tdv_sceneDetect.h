@@ -106,6 +106,9 @@ class Tdv_sceneDetect final : public media::TransInPlaceFilter {
   // i); read by the stages further down the same pipeline, and by others
   // while the pipeline is paused or stopped.
   const TDVFrameInfo& LastFrameInfo() const { return lastFrameInfo_; }
+  // A consistent copy of the last frame's record, safe to take from any
+  // thread while the pipeline streams (the player reads it on its timer).
+  TDVFrameInfo LastFrameInfoCopy() const;
   const SavedHeadArray& SavedHeads() const { return savedHeads_; }
   // Samples received in the run, DV frames or not.
   std::int64_t SampleCounter() const { return sampleCounter_; }
@@ -128,6 +131,7 @@ class Tdv_sceneDetect final : public media::TransInPlaceFilter {
 
   TDVFrameInfo currentInfo_;
   TDVFrameInfo lastFrameInfo_;
+  mutable std::mutex lastFrameLock_;  // lastFrameInfo_ as other threads read it
   TDVFrameInfo previousInfo_;
   TDVFrameInfo sceneStartInfo_;
   bool firstFrame_ = true;

@@ -79,7 +79,7 @@ HRESULT RendererBase::ReceiveSample(InputPin& pin, MediaSample& sample) {
         const ReferenceClock* clock = GetGraph() ? GetGraph()->SyncSource() : nullptr;
         std::int64_t start = 0;
         if (clock && Succeeded(sample.GetTime(&start, nullptr))) {
-          const std::int64_t wait = StartTime() + start - clock->Now();
+          const std::int64_t wait = StartTime() + start - PacingLead() - clock->Now();
           if (wait > 0) {
             // Waits in slices so that a changed clock or start time is seen.
             changed_.wait_for(lock, std::chrono::microseconds(std::min<std::int64_t>(wait / 10, 20000)));

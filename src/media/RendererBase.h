@@ -39,6 +39,9 @@ class RendererBase : public Filter {
   virtual HRESULT RenderSample(MediaSample& sample) = 0;
   // Optional: end of the stream, before the graph is told. Default: nothing.
   virtual HRESULT EndOfStream();
+  // Optional: how long before its start time a sample is taken while
+  // running (a sound output fills its device's buffer ahead). Default: 0.
+  virtual std::int64_t PacingLead() const { return 0; }
 
  private:
   void Wake();
