@@ -341,6 +341,24 @@ void Tviewdm::RefreshStill() {
   if (CurrentPosition(&position)) SeekAndWait(position);
 }
 
+void Tviewdm::SetPlayRange(std::int64_t start, std::int64_t stop) {
+  if (!built_) return;
+  std::int64_t duration = 0;
+  if (!Succeeded(graph_->GetDuration(&duration))) return;
+  start_ = std::clamp<std::int64_t>(start, 0, duration);
+  stop_ = std::clamp<std::int64_t>(stop, start_, duration);
+  std::int64_t current = 0, end = stop_;
+  graph_->SetPositions(&current, AM_SEEKING_NoPositioning, &end, AM_SEEKING_AbsolutePositioning);
+}
+
+void Tviewdm::SetDisplayShift(double days) {
+  displayShift_ = days;
+  caption_->DisplayShift = days;
+  overlay_->SetCaptionSettings(*caption_);
+  detector_->SetCaptionSettings(*caption_);
+  RefreshStill();
+}
+
 void Tviewdm::OnComplete(std::uint64_t generation) {
   if (generation != generation_ || !built_) return;
   SeekAndWait(start_);

@@ -104,6 +104,14 @@ class Tviewdm final : public QObject {
   void PauseAndReport();
   // The picture in view drawn again (after an overlay setting changed).
   void RefreshStill();
+  // The part of the file that plays and that the steps and the slider
+  // cover: `start` to `stop` (excluded) in the time format, kept within the
+  // file. The position is left where it is.
+  void SetPlayRange(std::int64_t start, std::int64_t stop);
+  // Days added to the datecodes the captions show (the time-shift dialog
+  // moves it live); the picture in view is drawn again.
+  void SetDisplayShift(double days);
+  double DisplayShift() const { return displayShift_; }
 
   // Linear, 0 ... 10000.
   void SetVolume(int volume);

@@ -78,9 +78,11 @@ void SceneListPane::OpenEditor() {
 
 bool SceneListPane::CloseEditor() {
   if (NeedsSaveQuestion(state_, *model_)) {
-    const auto answer = QMessageBox::question(this, Title(), SaveScenesQuestion(model_->VideoPath()),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) {
+    const QString question = SaveScenesQuestion(model_->VideoPath());
+    const bool yes = ConfirmSave ? ConfirmSave(question)
+                                 : QMessageBox::question(this, Title(), question, QMessageBox::Yes | QMessageBox::No,
+                                                         QMessageBox::Yes) == QMessageBox::Yes;
+    if (yes) {
       if (!Save()) return false;
     } else {
       LoadVideo(model_->VideoPath(), context_);
@@ -92,11 +94,14 @@ bool SceneListPane::CloseEditor() {
 
 bool SceneListPane::ContinueBeforeSceneCommand() {
   if (!NeedsContinuePrompt(state_)) return true;
-  const auto button = QMessageBox::warning(this, Title(), ContinuePromptText(),
-                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-  const PromptAnswer answer = button == QMessageBox::Yes  ? PromptAnswer::Yes
-                              : button == QMessageBox::No ? PromptAnswer::No
-                                                          : PromptAnswer::Cancel;
+  PromptAnswer answer = PromptAnswer::Cancel;
+  if (AskContinue) {
+    answer = AskContinue(ContinuePromptText());
+  } else {
+    const auto button = QMessageBox::warning(this, Title(), ContinuePromptText(),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    answer = button == QMessageBox::Yes ? PromptAnswer::Yes : button == QMessageBox::No ? PromptAnswer::No : PromptAnswer::Cancel;
+  }
   const ContinueDecision decision = DecideContinue(state_, answer);
   if (!decision.RunCommand) return false;
   // The command reads the scene file: it must not run on a file the save
@@ -121,7 +126,11 @@ bool SceneListPane::Save() {
 }
 
 void SceneListPane::ReportSaveFailure() {
-  QMessageBox::critical(this, Title(), QStringLiteral("The scenes could not be saved.\n") + model_->SaveErrorText());
+  const QString text = QStringLiteral("The scenes could not be saved.\n") + model_->SaveErrorText();
+  if (ReportError)
+    ReportError(text);
+  else
+    QMessageBox::critical(this, Title(), text);
 }
 
 int SceneListPane::SelectedIndex() const { return model_->SelectedIndex(); }

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,15 @@ class SceneListPane final : public QWidget {
   void CaptionsChanged();
 
   QListWidget* List() const { return list_; }
+
+  // The state the window and the commands read; the pane keeps it.
+  SceneEditorState& EditorState() { return state_; }
+
+  // The owner's boxes for the pane's questions and its save failure; the
+  // pane's own message boxes while unset.
+  std::function<bool(const QString& question)> ConfirmSave;  // true for Yes
+  std::function<PromptAnswer(const QString& question)> AskContinue;
+  std::function<void(const QString& text)> ReportError;
 
  signals:
   // The detail pane is to show this scene (null: none).

@@ -14,7 +14,9 @@
 #include "ui/FileListWidget.h"
 #include "ui/InfoPanel.h"
 #include "ui/PlainText.h"
+#include "preview/Tviewdm.h"
 #include "ui/ProgramIcon.h"
+#include "ui/SceneListPane.h"
 #include "ui/TLinkEdit.h"
 #include "ui/TUIFormPrivate.h"
 
@@ -115,6 +117,7 @@ TUIForm::TUIForm(const TBriskoPreferences::Locations& locations, QWidget* parent
   d_->probe = EventLoopProbe::FromEnvironment(this);
   CreateComponents();
   CreateWidgets();
+  PlacePanes();
   CreateMenus();
   CreateToolBar();
   AttachActionHooks();
@@ -141,6 +144,7 @@ TUIForm::~TUIForm() {
   d_->list->OnOpenFolderFound = nullptr;
   d_->list->OnOpenFileFound = nullptr;
   d_->engine.reset();
+  DestroyPanes();
   d_->list->AbortOpening();
   d_->list->Clear();
 }
@@ -267,8 +271,8 @@ TListFichierMan& TUIForm::ficman() { return d_->ficman; }
 TBriskoPreferences& TUIForm::gp() { return d_->gp; }
 TCommandEngine& TUIForm::ce() { return *d_->engine; }
 CommandCatalogue& TUIForm::Catalogue() { return *d_->catalogue; }
-SceneListModel& TUIForm::SceneList() { return d_->sceneList; }
-SceneEditorState& TUIForm::SceneEditor() { return d_->sceneEditor; }
+SceneListModel& TUIForm::SceneList() { return d_->scenes->Model(); }
+SceneEditorState& TUIForm::SceneEditor() { return d_->scenes->EditorState(); }
 TaviFichier* TUIForm::CurrentVideo() const { return d_->current; }
 TBaseFrame* TUIForm::InfoPanel() const { return d_->info; }
 TFichierListbox2* TUIForm::FileList() const { return d_->listView; }
@@ -319,12 +323,18 @@ void TUIForm::ShowCommandMessage(const QString& text) {
 void TUIForm::CommandStarted() { commandRunning_ = true; }
 
 void TUIForm::CommandEnded() {
+  const bool released = d_->preview->CommandBreak();
+  d_->preview->EndCommandBreak();
   d_->commandMessage.clear();
   if (!d_->openMessage.isEmpty())
     ShowStatus(d_->openMessage, kSkyBlue);
   else
     ShowReady();
-  if (!d_->sceneEditor.Open) CurrentVideoUpdate();
+  if (!SceneEditor().Open)
+    CurrentVideoUpdate();
+  else if (released && d_->current && d_->list->ActiveRecord() == d_->current)
+    // The editor keeps the current video, but the player had let go of it.
+    ShowInPlayer(d_->current);
   commandRunning_ = false;
   // The engine clears its running state after this event: the next word of
   // the command line waits for that.
@@ -402,8 +412,8 @@ void TUIForm::SetView(int view) {
     UpdatePasteAction();
   } else {
     d.playerGroupVisible = true;
-    d.listGroupVisible = view_ == 0;
-    d.sceneGroupVisible = d.sceneEditor.Open;
+    d.listGroupVisible = view_ == 0 && !SceneEditor().Open;
+    d.sceneGroupVisible = SceneEditor().Open;
     if (view_ == 0) setMinimumSize(740, 550);
     if (view_ == 2) setMinimumSize(300, 200);
     if (view_ == 3) {
@@ -465,7 +475,7 @@ void TUIForm::LayoutPanes() {
   d.lframe->setGeometry(columnX, kInfoHeight, kColumnWidth, std::max(0, h - kInfoHeight));
   d.sceneBase->setGeometry(d.info->geometry());
   d.sFrame->setGeometry(d.lframe->geometry());
-  const bool editing = d.sceneEditor.Open && view_ == 0;
+  const bool editing = SceneEditor().Open && view_ == 0;
   d.sceneBase->setVisible(editing);
   d.sFrame->setVisible(editing);
   if (editing) {
@@ -547,7 +557,7 @@ void TUIForm::CountsChanged() {
 
 void TUIForm::CurrentVideoUpdate() {
   Private& d = *d_;
-  if (d.sceneEditor.Open && commandRunning_) return;
+  if (SceneEditor().Open && commandRunning_) return;
   d.current = static_cast<TaviFichier*>(d.list->ActiveRecord());
   if (d.current) {
     d.info->ShowFileInfo(d.current, d.display);
@@ -590,7 +600,7 @@ void TUIForm::HandleWindowMessage(const WindowMessageEvent& message) {
       if (OnPositionTexts) OnPositionTexts(texts);
       if (d.current && d.current->DvType == 1 && !texts.Audio1.isEmpty()) {
         d.info->SetAudioTexts(texts.Audio1, texts.Audio2);
-        if (!d.current->AspectText.isEmpty()) d.info->SetPictureSizeText(texts.PictureSize);
+        if (!d.current->AspectText.isEmpty()) d.info->SetPictureSizeText(texts.ImageSize);
       }
       break;
     }
@@ -605,10 +615,8 @@ void TUIForm::HandleWindowMessage(const WindowMessageEvent& message) {
       }
       break;
     case WM_REBUILD_PREVIEW:
-      if (d.current) {
-        if (RebuildPreview) RebuildPreview(d.current);
-        d.sceneList.Load(d.current->FullName, SceneContextOf(*d.current));
-      }
+      // The player loads the scenes of the video it shows.
+      if (d.current && RebuildPreview) RebuildPreview(d.current);
       break;
     case WM_SELECT_FIRST:
       if (d.list->Count() > 0) d.list->SetActive(0);
@@ -684,16 +692,11 @@ bool TUIForm::QueryClose() {
   d.engine->AbortAll();
   d.list->AbortOpening();
   if (StopPreview) StopPreview();
-  if (NeedsSaveQuestion(d.sceneEditor, d.sceneList)) {
-    const QString path = d.sceneList.VideoPath();
-    if (Confirm(SaveScenesQuestion(path), false) && !d.sceneList.Save()) {
-      // The edits are still in the editor: closing now would lose them.
-      ShowError(QStringLiteral("The scenes could not be saved in the scn file associated with ") + path +
-                    QStringLiteral(".\r\nThe window stays open so that they are not lost."),
-                etNoError);
-      d.closingFromCommandLine = false;
-      return false;
-    }
+  // The pane asks about modified scenes; a save that failed keeps the
+  // edits, and the window, open.
+  if (d.scenes->EditorOpen() && !d.scenes->CloseEditor()) {
+    d.closingFromCommandLine = false;
+    return false;
   }
   d.engine->WaitIdle();
   // A scripted run that ends with "quit" asks nothing: with no store chosen

@@ -153,6 +153,10 @@ class TUIForm : public QMainWindow {
   void CommandStarted();
   void CommandEnded();
 
+  // A command is about to change `path`: the preview lets go of it when it
+  // shows it, until the end of the command.
+  void ReleasePreview(const QString& path);
+
   // Posts a window message to this window (any thread).
   void PostMessage(int message, qintptr wParam = 0);
   // The player's timer: formats the position into the texts and posts them.
@@ -199,6 +203,17 @@ class TUIForm : public QMainWindow {
   void AttachExportHooks();
   void AttachFileDialogs();
   void CountsChanged();
+  // The player, the preview, the scene panes, the pages, dialogs and
+  // windows of the other parts, and the hooks that join them to the actions.
+  void PlacePanes();
+  void AttachSceneEditor();
+  void AttachCommandDialogs();
+  void AttachWindows();
+  void DestroyPanes();
+  void ShowInPlayer(TaviFichier* video);
+  void ApplyInlay();
+  // caCTRLShortcuts follows the text-editing panes: checked while one is open.
+  void UpdateCtrlShortcuts();
 
   std::unique_ptr<Private> d_;
   int view_ = -1;

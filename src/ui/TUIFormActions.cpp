@@ -14,6 +14,7 @@
 #include "files/AviFichier.h"
 #include "ui/FileListWidget.h"
 #include "ui/InfoPanel.h"
+#include "ui/SceneListPane.h"
 #include "ui/SendToEntry.h"
 #include "ui/TUIForm.h"
 #include "ui/TUIFormPrivate.h"
@@ -393,19 +394,9 @@ bool TUIForm::RunCommand(const QString& name, const QStringList& params) {
   Private& d = *d_;
   tAbstractCmd* command = d.catalogue->Find(name);
   if (!command || commandRunning_ || d.engine->Running()) return false;
-  if (ReadsScenes(command->Name) && NeedsContinuePrompt(d.sceneEditor)) {
-    const Answer answer = Ask(ContinuePromptText(), false);
-    const ContinueDecision decision = DecideContinue(
-        d.sceneEditor, answer == Answer::Yes ? PromptAnswer::Yes : answer == Answer::No ? PromptAnswer::No : PromptAnswer::Cancel);
-    if (decision.SaveScenes && !d.sceneList.Save()) {
-      ShowError(QStringLiteral("The scenes could not be saved in the scn file associated with ") + d.sceneList.VideoPath(),
-                etNoError);
-      return false;
-    }
-    if (decision.CloseEditor)
-      if (auto* edit = dynamic_cast<TCheckAction*>(Action(QStringLiteral("caEditerScenes")))) edit->SetChecked(false);
-    if (!decision.RunCommand || d.sceneEditor.Open) return false;
-  }
+  // The pane asks to close the editor first; it stays open on Cancel or a
+  // save that failed, and the command does not run then.
+  if (ReadsScenes(command->Name) && !d.scenes->ContinueBeforeSceneCommand()) return false;
   if (command->Name == QLatin1String("ExporterScenesWord") && !Confirm(QString::fromLatin1(kWordCaution), true))
     return false;
   d.catalogue->Settings = CommandSettingsOf(d.al, d.catalogue->Settings);
@@ -497,7 +488,7 @@ void TUIForm::AttachActionHooks() {
     mirror->OnPrepare = [this] { return view_ == 0; };
     OnApplied(mirror, [this] { LayoutPanes(); });
   }
-  const auto viewAllowed = [this] { return d_->list->Count() > 0 && !d_->sceneEditor.Open; };
+  const auto viewAllowed = [this] { return d_->list->Count() > 0 && !SceneEditor().Open; };
   if (auto* videoOnly = Find<TCheckAction>(al, "caVideoSeule")) {
     videoOnly->OnPrepare = viewAllowed;
     videoOnly->OnAfterTrueApply = [this] { SetView(2); };
@@ -547,8 +538,7 @@ void TUIForm::AttachActionHooks() {
       } else {
         ChooseViewAfterPage();
       }
-      if (options)
-        if (auto* ctrl = dynamic_cast<TCheckAction*>(Action(QStringLiteral("caCTRLShortcuts")))) ctrl->SetChecked(shown);
+      if (options) UpdateCtrlShortcuts();
     };
   };
   d.am.SetPageView(AppPage::Options, page(d.optionsFrame, true));
@@ -569,8 +559,8 @@ void TUIForm::AttachActionHooks() {
       TaviFichier* video = d_->current;
       if (!video || !video->HasScn || !OnSeekFrame) return;
       const std::uint32_t at = PlayerPosition ? PlayerPosition() : 0;
-      OnSeekFrame(next ? d_->sceneList.NextSceneStart(at, std::uint32_t(video->FrameCount))
-                       : d_->sceneList.PreviousSceneStart(at));
+      OnSeekFrame(next ? SceneList().NextSceneStart(at, std::uint32_t(video->FrameCount))
+                       : SceneList().PreviousSceneStart(at));
     };
   };
   OnApplied(a("naAvanceScene"), sceneStep(true));

@@ -7,6 +7,9 @@
 #include "app/KtRect.h"
 #include "commands/CommandCatalogue.h"
 #include "commands/CommandEngine.h"
+#include "commands/IntervalModel.h"
+#include "commands/OverwriteDatecodeModel.h"
+#include "commands/TimeShiftModel.h"
 #include "files/AbstractFichierListBox.h"
 #include "files/DisplaySettings.h"
 #include "files/FichierList.h"
@@ -27,11 +30,29 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class TLinkEdit;
+class AboutPage;
+class CodecDialog;
+class FrameRateDialog;
+class HelpWindow;
+class ReportWindow;
+class ScriptWindow;
+
+namespace tavrin::preview {
+class Tviewdm;
+}
 
 namespace tavrin::ui {
 
 class TBaseFrame;
 class TFichierListbox2;
+class TVueFrame;
+class SceneListPane;
+class SceneDetailPane;
+class TitleEditorDialog;
+class InlayEditor;
+class TimeShiftDialog;
+class IntervalDialog;
+class OverwriteDatecodeDialog;
 
 // Pasted and dropped names for the list's open jobs.
 struct WindowFileNames : TFileNameSource {
@@ -57,8 +78,11 @@ struct TUIForm::Private {
   std::unique_ptr<WindowHost> host;
   std::unique_ptr<commands::CommandCatalogue> catalogue;
   std::unique_ptr<commands::TCommandEngine> engine;
-  SceneListModel sceneList;
-  SceneEditorState sceneEditor;
+  commands::TimeShiftModel timeShiftModel;
+  commands::IntervalModel intervalModel;
+  commands::OverwriteDatecodeModel overwriteModel;
+  // The inlay's alignment: not a setting, kept for the run.
+  int inlayAlignment = 0;
   TDisplaySettings display;
   TaviFichier* current = nullptr;
 
@@ -87,6 +111,23 @@ struct TUIForm::Private {
   TLinkEdit* welcome = nullptr;
   QWidget* optionsFrame = nullptr;
   QWidget* aboutFrame = nullptr;
+  // The panes and windows of the other parts; deleted before the state
+  // above, which they refer to.
+  preview::Tviewdm* preview = nullptr;
+  TVueFrame* player = nullptr;
+  SceneListPane* scenes = nullptr;
+  SceneDetailPane* sceneDetail = nullptr;
+  TitleEditorDialog* titleEditor = nullptr;
+  InlayEditor* inlayEditor = nullptr;
+  ::ReportWindow* report = nullptr;
+  ::FrameRateDialog* frameRate = nullptr;
+  ::CodecDialog* codec = nullptr;
+  ::ScriptWindow* script = nullptr;
+  ::HelpWindow* help = nullptr;
+  ::AboutPage* about = nullptr;
+  TimeShiftDialog* timeShift = nullptr;
+  IntervalDialog* interval = nullptr;
+  OverwriteDatecodeDialog* overwrite = nullptr;
   QToolBar* toolBar = nullptr;
   QList<QAction*> playerGroup;
   QList<QAction*> sceneGroup;

@@ -4,6 +4,8 @@
 // file cannot be shown, and the two sliders and the corner square that
 // place the inlay. A 40 ms timer reads the datecode, timecode and sound
 // format of the frame in view and the position, and hands the texts on.
+#include "ui/WindowMessages.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -29,16 +31,6 @@ namespace tavrin::ui {
 class PlayerPicture;
 class PlayerPlate;
 
-// What the timer leaves for the window (message 3026).
-struct TDisplayRecord {
-  QString Datecode;
-  QString Timecode;
-  std::int32_t Slider = 0;
-  QString Position;
-  QString Audio1;
-  QString Audio2;
-  QString ImageSize;
-};
 
 class TVueFrame final : public QWidget {
   Q_OBJECT

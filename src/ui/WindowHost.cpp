@@ -28,9 +28,7 @@ void WindowHost::EndProgress() { window_.InfoPanel()->EndGauge(); }
 
 void WindowHost::EnableSourceList(bool enabled) { window_.FileList()->setEnabled(enabled); }
 
-void WindowHost::ReleasePreview(const QString&) {
-  if (window_.StopPreview) window_.StopPreview();
-}
+void WindowHost::ReleasePreview(const QString& path) { window_.ReleasePreview(path); }
 
 bool WindowHost::SceneEditorOpen() { return window_.SceneEditor().Open; }
 

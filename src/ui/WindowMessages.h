@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QString>
 
+#include <cstdint>
+
 namespace tavrin::ui {
 
 inline constexpr int kWmUser = 0x400;
@@ -16,15 +18,16 @@ inline constexpr int WM_ASPECT_CHANGED = kWmUser + 2004;    // 3028
 inline constexpr int WM_REBUILD_PREVIEW = kWmUser + 22401;  // 23425
 inline constexpr int WM_SELECT_FIRST = kWmUser + 22402;     // 23426
 
-// The texts shown for the current playback position.
+// The texts shown for the current playback position: what the player's
+// timer leaves for the window (message 3026).
 struct TDisplayRecord {
   QString Datecode;
   QString Timecode;
-  int SliderPosition = 0;
+  std::int32_t Slider = 0;  // 0 ... 1000
   QString Position;
   QString Audio1;
   QString Audio2;
-  QString PictureSize;
+  QString ImageSize;
 };
 
 // One posted window message. The position texts travel by value, so the

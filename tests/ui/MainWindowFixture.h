@@ -50,6 +50,9 @@ class MainWindowTest : public ::testing::Test {
   TUIForm& Make(const QStringList& arguments = {}) {
     window = std::make_unique<TUIForm>(Locations());
     window->SetCommandLine(arguments);
+    // The program asks where to keep the settings at the first close; a
+    // test window keeps none unless the test chooses.
+    window->ChoosePrefsMode = nullptr;
     window->ErrorOverride = [this](const QString& text, commands::TErrorType kind) { boxes.push_back({text, kind}); };
     window->AskOverride = [this](const QString& question, bool) {
       questions << question;
