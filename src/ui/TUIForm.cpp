@@ -212,11 +212,10 @@ void TUIForm::CreateWidgets() {
   listLayout->addWidget(d.listView);
   listLayout->addWidget(d.countLabel);
 
+  // The player's face: its picture and backdrop are black, while its navy
+  // time stamp needs the light face to be read.
   d.vueFrame = NewSlot(d.work, "VueFrame");
   d.vueFrame->setAutoFillBackground(true);
-  QPalette black = d.vueFrame->palette();
-  black.setColor(QPalette::Window, Qt::black);
-  d.vueFrame->setPalette(black);
   d.sceneBase = NewSlot(d.work, "SceneBase");
   d.sFrame = NewSlot(d.work, "SFrame");
   d.sceneBase->hide();

@@ -66,12 +66,23 @@ void AfterApply(TKtAction* action, const std::function<void()>& handler) {
   }
 }
 
+// A window of its own first shows over the middle of the main window: with
+// no window manager to place it, it would sit in the screen's corner.
+void PlaceOver(QWidget* window, const QWidget* main) {
+  if (window->property("placed").toBool()) return;
+  window->setProperty("placed", true);
+  const QRect area = main->frameGeometry();
+  const QSize size = window->frameGeometry().size().expandedTo(window->sizeHint());
+  window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 // A window of its own shown in front, or hidden.
 void ShowWindow(QWidget* window, bool shown) {
   if (!shown) {
     window->hide();
     return;
   }
+  if (QWidget* main = window->parentWidget()) PlaceOver(window, main->window());
   window->show();
   window->raise();
   window->activateWindow();
@@ -306,6 +317,7 @@ void TUIForm::AttachSceneEditor() {
         ShowCheckedState(*titles, false);
         return;
       }
+      PlaceOver(d_->titleEditor, this);
       d_->titleEditor->Open();
       UpdateCtrlShortcuts();
     };
@@ -427,7 +439,9 @@ void TUIForm::AttachWindows() {
   connect(d.report, &ReportWindow::StatusText, this, [this](const QString& text) { ShowStatus(text, QColor()); });
   if (auto* riff = Find<TNopeAction>(d.al, "naRiffHeader"))
     riff->OnAfterApply = [this] {
-      if (d_->current) d_->report->ShowRiffReport(d_->current->FullName);
+      if (!d_->current) return;
+      PlaceOver(d_->report, this);
+      d_->report->ShowRiffReport(d_->current->FullName);
     };
 
   d.script = new ::ScriptWindow(d.am.ScriptWindow(), this);

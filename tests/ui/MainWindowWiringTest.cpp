@@ -1,0 +1,312 @@
+// The real window with its player, scene panes, dialogs and windows in
+// place, reached as a person reaches them: keys, tool-bar buttons, clicks in
+// the list and answers to the modal dialogs, over the shared clips.
+#include "ui/MainWindowFixture.h"
+
+#include "ModalAnswers.h"
+#include "app/TBriskoPreferences.h"
+#include "app/TCheckAction.h"
+#include "app/TKtAppliMan.h"
+#include "commands/CommandEngine.h"
+#include "preview/Tviewdm.h"
+#include "scenes/ReadScnFile.h"
+#include "scenes/SceneClass.h"
+#include "scenes/SceneEditorPrompts.h"
+#include "scenes/SceneListModel.h"
+#include "files/VideoSceneContext.h"
+#include "support/TestSupport.h"
+#include "ui/CodecDialog.h"
+#include "ui/FileListWidget.h"
+#include "ui/HelpWindow.h"
+#include "ui/InfoPanel.h"
+#include "ui/ReportWindow.h"
+#include "ui/SavePrefsDialog.h"
+#include "ui/ScriptWindow.h"
+#include "ui/TVueFrame.h"
+#include "ui/TimeShiftDialog.h"
+#include "ui/PlayerPicture.h"
+#include "ui/TLinkEdit.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace tavrin::ui::test {
+namespace {
+
+using tavrin::test::CopyClip;
+using tavrin::test::OnNextModal;
+
+class MainWindowWiring : public MainWindowTest {
+ protected:
+  TVueFrame* Player() const { return window->Slot(QStringLiteral("VueFrame"))->findChild<TVueFrame*>(); }
+  preview::Tviewdm* Preview() const { return window->findChild<preview::Tviewdm*>(); }
+  // Lets a running command reach its end, as the window's event loop would.
+  void WaitForCommand() {
+    while (window->ce().Running() || window->CommandRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Settle();
+  }
+  void ClickTool(const char* action) {
+    QWidget* button = window->ToolBar()->widgetForAction(A(action));
+    ASSERT_TRUE(button) << action;
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void ClickListRow(const QString& path) {
+    TFichierListbox2* view = window->FileList();
+    for (int row = 0; row < window->List().Count(); ++row)
+      if (window->List().Record(row)->FullName == path) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        Settle();
+        return;
+      }
+    FAIL() << "not listed: " << path.toStdString();
+  }
+  // A step shows its picture once the stream has brought it.
+  std::int64_t WaitForPosition(std::int64_t expected) {
+    std::int64_t position = -1;
+    for (int i = 0; i < 200 && !(Preview()->CurrentPosition(&position) && position == expected); ++i) QTest::qWait(10);
+    return position;
+  }
+  // The keys reach the main window's shortcuts once it is active again.
+  void Activate() {
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window.get(); }, 2000));
+  }
+  // The timer's texts reach the information panel through the window.
+  void Tick() {
+    Player()->Timer1Timer();
+    Settle();
+  }
+};
+
+TEST_F(MainWindowWiring, ThePlayerShowsTheFirstFrameWithItsCodesAndAClickLoadsTheOtherFile) {
+  TUIForm& w = Make();
+  const QString ntsc = CopyClip(QStringLiteral("type1_ntsc.avi"), Videos());
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal, ntsc});
+  TVueFrame* player = Player();
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(w.CurrentVideo());
+  // The first listed file is current, and shown from its first frame.
+  EXPECT_EQ(w.CurrentVideo()->FullName, ntsc);
+  EXPECT_EQ(player->CurrentVideo(), w.CurrentVideo());
+  EXPECT_EQ(player->PlayerState(), TVueFrame::State::Video);
+  std::int64_t position = -1;
+  ASSERT_TRUE(Preview()->CurrentPosition(&position));
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(player->Picture()->Picture().size(), QSize(720, 480));
+  Tick();
+  EXPECT_TRUE(w.InfoPanel()->DatecodeText().contains(QStringLiteral("1999"))) << w.InfoPanel()->DatecodeText().toStdString();
+  EXPECT_EQ(w.InfoPanel()->TimecodeText(), player->Display().Timecode);
+  EXPECT_EQ(player->TimeStamp()->text(), QStringLiteral("0:00:00:00"));
+
+  ClickListRow(pal);
+  ASSERT_TRUE(w.CurrentVideo());
+  EXPECT_EQ(w.CurrentVideo()->FullName, pal);
+  EXPECT_EQ(player->CurrentVideo(), w.CurrentVideo());
+  EXPECT_EQ(player->Picture()->Picture().size(), QSize(720, 576));
+  Tick();
+  EXPECT_TRUE(w.InfoPanel()->DatecodeText().contains(QStringLiteral("2025"))) << w.InfoPanel()->DatecodeText().toStdString();
+  EXPECT_TRUE(player->Display().Timecode.startsWith(QStringLiteral("01"))) << player->Display().Timecode.toStdString();
+
+  // A frame step moves the picture and the texts that follow it.
+  QTest::keyClick(&w, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(WaitForPosition(1), 1);
+  Tick();
+  EXPECT_EQ(player->TimeStamp()->text(), QStringLiteral("0:00:00:01"));
+}
+
+TEST_F(MainWindowWiring, ACommandOnThePreviewedFileReleasesItAndThePlayerComesBack) {
+  TUIForm& w = Make();
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal});
+  const QString before = w.CurrentVideo()->Codec;
+  // Ctrl+K asks for the codec: another choice than the file's, then OK.
+  OnNextModal([](QWidget& modal) {
+    auto* dialog = qobject_cast<CodecDialog*>(&modal);
+    if (!dialog) return;
+    for (QAbstractButton* choice : dialog->Choices()->buttons())
+      if (!choice->isChecked()) {
+        choice->setChecked(true);
+        break;
+      }
+    dialog->OkButton()->click();
+  });
+  QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
+  bool released = false;
+  while (w.ce().Running() || w.CommandRunning()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    released = released || Preview()->CommandBreak();
+  }
+  Settle();
+  EXPECT_TRUE(released);
+  ASSERT_EQ(questions.size(), 1);
+  ASSERT_TRUE(w.CurrentVideo());
+  EXPECT_NE(w.CurrentVideo()->Codec, before);
+  // The file's new record is shown again, from its first picture.
+  EXPECT_FALSE(Preview()->CommandBreak());
+  EXPECT_EQ(Player()->CurrentVideo(), w.CurrentVideo());
+  EXPECT_EQ(Player()->PlayerState(), TVueFrame::State::Video);
+  EXPECT_TRUE(Preview()->PreviewBuilt());
+}
+
+TEST_F(MainWindowWiring, TheSceneEditorSplitsAtThePlayerAndSavesTheScnFile) {
+  TUIForm& w = Make();
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  const QString scn = Videos() + QStringLiteral("/type2_pal.scn");
+  Open({pal});
+  QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+  Settle();
+  ASSERT_TRUE(w.SceneEditor().Open);
+  EXPECT_TRUE(w.Slot(QStringLiteral("SFrame"))->isVisible());
+  EXPECT_TRUE(w.Slot(QStringLiteral("SceneBase"))->isVisible());
+  EXPECT_FALSE(w.FileList()->isVisible());
+  EXPECT_TRUE(dynamic_cast<TCheckAction*>(A("caCTRLShortcuts"))->Checked());
+  ASSERT_EQ(w.SceneList().Count(), 1);
+
+  // Ten frames on, split there, save.
+  for (int frame = 1; frame <= 10; ++frame) {
+    QTest::keyClick(&w, Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_EQ(WaitForPosition(frame), frame);
+  }
+  ClickTool("saInsererScene");
+  Settle();
+  ASSERT_EQ(w.SceneList().Count(), 2);
+  EXPECT_EQ(w.SceneList().Scene(1).FirstFrame, 10u);
+  EXPECT_TRUE(w.SceneList().Modified());
+  EXPECT_FALSE(QFile::exists(scn));
+  ClickTool("saEnregistrerScn");
+  EXPECT_FALSE(w.SceneList().Modified());
+  SceneList saved;
+  ASSERT_TRUE(ReadScnFile(scn, saved, SceneContextOf(*w.CurrentVideo())));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> frames;
+  for (const SceneItem& item : saved) frames.emplace_back(item.Scene->FirstFrame, item.Scene->EndFrame);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].second, 10u);
+  EXPECT_EQ(frames[1].first, 10u);
+
+  // Alt+E again closes the editor: nothing is left to ask about.
+  QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+  Settle();
+  EXPECT_FALSE(w.SceneEditor().Open);
+  EXPECT_TRUE(w.FileList()->isVisible());
+  EXPECT_FALSE(dynamic_cast<TCheckAction*>(A("caCTRLShortcuts"))->Checked());
+  EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(MainWindowWiring, ClosingWithUnsavedScenesAsksAndNoLeavesTheFileAlone) {
+  TUIForm& w = Make();
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal});
+  QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+  Settle();
+  for (int frame = 1; frame <= 10; ++frame) {
+    QTest::keyClick(&w, Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_EQ(WaitForPosition(frame), frame);
+  }
+  ClickTool("saInsererScene");
+  ASSERT_TRUE(w.SceneList().Modified());
+  answer = commands::Answer::No;
+  EXPECT_TRUE(w.close());
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_EQ(questions[0], SaveScenesQuestion(pal));
+  EXPECT_FALSE(QFile::exists(Videos() + QStringLiteral("/type2_pal.scn")));
+}
+
+TEST_F(MainWindowWiring, TheTimeShiftDialogMovesTheCaptionLiveAndItsOkRunsTheShift) {
+  TUIForm& w = Make();
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal});
+  const double datecode = w.CurrentVideo()->Datecode;
+  double shownWhileOpen = 0;
+  OnNextModal([&](QWidget& modal) {
+    auto* dialog = qobject_cast<TimeShiftDialog*>(&modal);
+    if (!dialog) return;
+    auto* hours = dialog->findChild<QSpinBox*>(QStringLiteral("rxHeureSolo"));
+    if (!hours) return dialog->reject();
+    hours->setValue(2);
+    shownWhileOpen = Preview()->DisplayShift();
+    dialog->findChild<QPushButton*>(QStringLiteral("bbOK"))->click();
+  });
+  QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+  WaitForCommand();
+  EXPECT_DOUBLE_EQ(shownWhileOpen, 2.0 / 24);
+  // Back to the file's own shift once the dialog has closed.
+  EXPECT_DOUBLE_EQ(Preview()->DisplayShift(), 0);
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+  const QString shifted = Videos() + QStringLiteral("/type2_pal_(+2h).avi");
+  ASSERT_TRUE(QFile::exists(shifted)) << QDir(Videos()).entryList().join(u' ').toStdString();
+  TaviFichier record(shifted);
+  EXPECT_NEAR((record.Datecode - datecode) * 24, 2.0, 1.0 / 3600);
+}
+
+TEST_F(MainWindowWiring, TheReportScriptAndHelpWindowsOpenOnTheirKeys) {
+  TUIForm& w = Make();
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal});
+  QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
+  Settle();
+  auto* report = w.findChild<ReportWindow*>();
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(report->isVisible());
+  EXPECT_EQ(report->FileName(), pal);
+  EXPECT_TRUE(report->Text()->toPlainText().contains(QStringLiteral("RIFF")));
+
+  auto* help = w.findChild<HelpWindow*>();
+  auto* script = w.findChild<::ScriptWindow*>();
+  ASSERT_TRUE(help && script);
+  report->CloseButton()->click();
+  // Each key shows its window; closing the window unchecks its action.
+  Activate();
+  QTest::keyClick(&w, Qt::Key_F1);
+  Settle();
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(w.am().caHelp->Checked());
+  help->close();
+  Settle();
+  EXPECT_FALSE(w.am().caHelp->Checked());
+  Activate();
+  QTest::keyClick(&w, Qt::Key_F12);
+  Settle();
+  EXPECT_TRUE(script->isVisible());
+  EXPECT_TRUE(w.am().caScript->Checked());
+  script->close();
+  Settle();
+  EXPECT_FALSE(w.am().caScript->Checked());
+
+  // F11 fills the about page over the work area.
+  Activate();
+  QTest::keyClick(&w, Qt::Key_F11);
+  Settle();
+  EXPECT_TRUE(w.Slot(QStringLiteral("AboutFrame"))->isVisible());
+  EXPECT_FALSE(w.Slot(QStringLiteral("AboutFrame"))->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(MainWindowWiring, TheFirstCloseAsksWhereToKeepTheSettings) {
+  // The window as the program makes it, with its own chooser.
+  auto made = std::make_unique<TUIForm>(Locations());
+  made->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(made.get()));
+  QString caption;
+  OnNextModal([&caption](QWidget& modal) {
+    auto* form = qobject_cast<TSavePrefsForm*>(&modal);
+    if (!form) return;
+    caption = form->windowTitle();
+    form->Button("PortableBtn")->click();
+  });
+  EXPECT_TRUE(made->close());
+  EXPECT_FALSE(caption.isEmpty());
+  EXPECT_EQ(made->gp().Mode(), PrefsMode::Ini);
+}
+
+}  // namespace
+}  // namespace tavrin::ui::test
