@@ -141,13 +141,11 @@ TEST_F(MainWindowWiring, ACommandOnThePreviewedFileReleasesItAndThePlayerComesBa
       }
     dialog->OkButton()->click();
   });
-  QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
+  // The player tells why it shows no picture the moment the preview lets go.
   bool released = false;
-  while (w.ce().Running() || w.CommandRunning()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    released = released || Preview()->CommandBreak();
-  }
-  Settle();
+  QObject::connect(Player()->MessageBox(), &QTextEdit::textChanged, [&] { released = released || Preview()->CommandBreak(); });
+  QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
+  WaitForCommand();
   EXPECT_TRUE(released);
   ASSERT_EQ(questions.size(), 1);
   ASSERT_TRUE(w.CurrentVideo());
