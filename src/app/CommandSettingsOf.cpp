@@ -51,6 +51,19 @@ filters::TInlaySettings InlaySettingsOf(const TKtActionList& list) {
   return s;
 }
 
+filters::TInlaySettings PreviewInlaySettingsOf(const TKtActionList& list) {
+  filters::TInlaySettings s = InlaySettingsOf(list);
+  if (const auto* shown = Find<TCheckAction>(list, "caAfficherIncrustation")) s.DisplayInlay = shown->Checked();
+  if (const auto* deinterlace = Find<TCheckAction>(list, "caDeinterlace")) s.Deinterlace = deinterlace->Checked();
+  // Values outside the settings' ranges keep the defaults.
+  if (const int border = ValueOf<TIntegerAction>(list, "BorderSize", s.BorderSize); border >= 0 && border <= 5)
+    s.BorderSize = border;
+  if (const int when = ValueOf<TIntegerAction>(list, "WhenIncrust", s.WhenIncrust); when >= 0 && when <= 3)
+    s.WhenIncrust = std::uint8_t(when);
+  s.DureeIncrustation = ValueOf<TIntegerAction>(list, "DureeIncrustation", s.DureeIncrustation);
+  return s;
+}
+
 commands::CommandSettings CommandSettingsOf(const TKtActionList& list, commands::CommandSettings base) {
   commands::CommandSettings s = std::move(base);
   if (const auto* same = Find<TCheckAction>(list, "caSameFolder")) s.SameFolder = same->Checked();

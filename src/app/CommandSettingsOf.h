@@ -15,4 +15,8 @@ commands::CommandSettings CommandSettingsOf(const TKtActionList& list, commands:
 // date patterns, the font and the anchor).
 filters::TInlaySettings InlaySettingsOf(const TKtActionList& list);
 
+// All the inlay's settings the preview draws with: the above, and whether it
+// shows at all, its border, when and how long, and the deinterlacing.
+filters::TInlaySettings PreviewInlaySettingsOf(const TKtActionList& list);
+
 }  // namespace tavrin

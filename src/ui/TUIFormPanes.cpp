@@ -172,7 +172,7 @@ void TUIForm::ShowInPlayer(TaviFichier* video) {
   }
   // The file's facts for the custom lines, before the load draws the first
   // picture with them.
-  filters::TInlaySettings settings = InlaySettingsOf(d.al);
+  filters::TInlaySettings settings = PreviewInlaySettingsOf(d.al);
   settings.Alignment = std::uint8_t(d.inlayAlignment);
   const filters::TInlayFileFacts facts = InlayFactsOf(*video);
   d.preview->ApplyInlaySettings(settings, &facts);
@@ -184,7 +184,7 @@ void TUIForm::ShowInPlayer(TaviFichier* video) {
 
 void TUIForm::ApplyInlay() {
   Private& d = *d_;
-  filters::TInlaySettings settings = InlaySettingsOf(d.al);
+  filters::TInlaySettings settings = PreviewInlaySettingsOf(d.al);
   settings.Alignment = std::uint8_t(d.inlayAlignment);
   const TaviFichier* video = d.player->CurrentVideo();
   const filters::TInlayFileFacts facts = video ? InlayFactsOf(*video) : filters::TInlayFileFacts{};
@@ -343,6 +343,13 @@ void TUIForm::AttachSceneEditor() {
       p.inlayEditor->ShowSettings();
       p.inlayEditor->SetAlignment(p.inlayAlignment);
       p.inlayEditor->SetShownFile(video ? &facts : nullptr, datecode, video ? video->TimecodeText : QString());
+      // Beside the picture it edits, not over it: at the window's lower left.
+      if (!p.inlayEditor->property("placed").toBool()) {
+        p.inlayEditor->setProperty("placed", true);
+        const QRect area = frameGeometry();
+        const QSize size = p.inlayEditor->sizeHint();
+        p.inlayEditor->move(area.left(), std::max(area.top(), area.bottom() - size.height()));
+      }
       ShowWindow(p.inlayEditor, true);
       p.preview->SetInlayEditing(true);
       UpdateCtrlShortcuts();

@@ -6,6 +6,7 @@
 #include "ModalAnswers.h"
 #include "app/TBriskoPreferences.h"
 #include "app/TCheckAction.h"
+#include "app/TIntegerAction.h"
 #include "app/TKtAppliMan.h"
 #include "commands/CommandEngine.h"
 #include "preview/Tviewdm.h"
@@ -245,6 +246,29 @@ TEST_F(MainWindowWiring, TheTimeShiftDialogMovesTheCaptionLiveAndItsOkRunsTheShi
   ASSERT_TRUE(QFile::exists(shifted)) << QDir(Videos()).entryList().join(u' ').toStdString();
   TaviFichier record(shifted);
   EXPECT_NEAR((record.Datecode - datecode) * 24, 2.0, 1.0 / 3600);
+}
+
+TEST_F(MainWindowWiring, TheInlaySettingsRedrawThePictureInView) {
+  TUIForm& w = Make();
+  Open({CopyClip(QStringLiteral("type2_pal.avi"), Videos())});
+  TVueFrame* player = Player();
+  const QImage plain = player->Picture()->Picture();
+  ASSERT_FALSE(plain.isNull());
+  const auto waitForPicture = [&](const std::function<bool(const QImage&)>& wanted) {
+    for (int i = 0; i < 200 && !wanted(player->Picture()->Picture()); ++i) QTest::qWait(10);
+    return player->Picture()->Picture();
+  };
+  // Alt+I shows the datecode over the still picture, and hides it again.
+  QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+  const QImage captioned = waitForPicture([&](const QImage& p) { return p != plain; });
+  EXPECT_NE(captioned, plain);
+  // Moving the anchor draws it elsewhere.
+  dynamic_cast<TIntegerAction*>(A("iaIncrustY"))->SetValue(100);
+  const QImage moved = waitForPicture([&](const QImage& p) { return p != captioned; });
+  EXPECT_NE(moved, captioned);
+  EXPECT_NE(moved, plain);
+  QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+  EXPECT_EQ(waitForPicture([&](const QImage& p) { return p == plain; }), plain);
 }
 
 TEST_F(MainWindowWiring, TheReportScriptAndHelpWindowsOpenOnTheirKeys) {
