@@ -1,6 +1,7 @@
 #include "avi/AviWriterFile.h"
 
 #include "base/IoError.h"
+#include "base/MappedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +44,15 @@ void AviWriterFile::Fail(int error) const { throw IoError(path_, QString::fromLo
 void AviWriterFile::Append(const void* data, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(data);
   if (count >= kDirectBytes) {
+    // Bytes that lie unchanged in a mapped source file are copied file to
+    // file by the system, as cp copies, never through this process's pages
+    // (on file systems that share blocks, not copied at all).
+    if (const std::optional<MappedFile::Origin> origin = MappedFile::Locate(in, count)) {
+      const std::size_t copied = CopyFromFile(origin->fd, origin->offset, count);
+      in += copied;
+      count -= copied;
+      if (count == 0) return;
+    }
     const auto tail = std::size_t((Position() + std::int64_t(count)) % kAlign);
     iovec parts[2] = {{buffer_.get(), used_}, {const_cast<std::uint8_t*>(in), count - tail}};
     WriteAll(parts, 2);
@@ -60,6 +70,25 @@ void AviWriterFile::Append(const void* data, std::size_t count) {
   }
   std::memcpy(buffer_.get() + used_, in, count);
   used_ += count;
+}
+
+std::size_t AviWriterFile::CopyFromFile(int source, std::int64_t offset, std::size_t count) {
+  Flush();
+  auto from = off_t(offset);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::copy_file_range(source, &from, fd_, nullptr, count - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    // Where the system cannot copy between these files, or the source
+    // ends early (cut short meanwhile), the rest is written from memory.
+    if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+      break;
+    if (n < 0) Fail(errno);
+    if (n == 0) break;
+    flushed_ += n;
+    done += std::size_t(n);
+  }
+  return done;
 }
 
 void AviWriterFile::Flush() {

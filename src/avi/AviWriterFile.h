@@ -3,8 +3,9 @@
 // small samples reach the disk in large writes, while large ones go out
 // straight from the caller's memory together with what is buffered, in one
 // system call and without a copy (but for the few bytes past the last 64 KiB
-// boundary, which wait in the buffer); plus the in-place writes and the
-// truncation that closing a file needs.
+// boundary, which wait in the buffer), or, when they lie in a mapped source
+// file, are copied by the system from that file; plus the in-place writes
+// and the truncation that closing a file needs.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,9 @@ class AviWriterFile {
 
  private:
   void WriteAll(iovec* parts, int count);
+  // Copies bytes of another open file to the end of this one, after what
+  // is buffered; how many it copied (fewer where the system cannot).
+  std::size_t CopyFromFile(int source, std::int64_t offset, std::size_t count);
   [[noreturn]] void Fail(int error) const;
 
   QString path_;
