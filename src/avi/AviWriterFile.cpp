@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -25,6 +26,23 @@ constexpr std::int64_t kAlign = 64 << 10;
 // any sample below kDirectBytes.
 constexpr std::size_t kMinBuffer = kAlign + kDirectBytes;
 
+// Btrfs, XFS, bcachefs, NFS (server-side copy) and OCFS2: a copy between
+// files there can share blocks instead of copying them.
+bool SharesBlocks(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9123683EUL:  // btrfs
+    case 0x58465342UL:  // xfs
+    case 0xCA451A4EUL:  // bcachefs
+    case 0x6969UL:      // nfs
+    case 0x7461636FUL:  // ocfs2
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 AviWriterFile::AviWriterFile(const QString& path, std::size_t bufferSize)
@@ -33,6 +51,7 @@ AviWriterFile::AviWriterFile(const QString& path, std::size_t bufferSize)
   const QByteArray name = path.toLocal8Bit();
   fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) Fail(errno);
+  sharesBlocks_ = SharesBlocks(fd_);
 }
 
 AviWriterFile::~AviWriterFile() {
@@ -44,10 +63,12 @@ void AviWriterFile::Fail(int error) const { throw IoError(path_, QString::fromLo
 void AviWriterFile::Append(const void* data, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(data);
   if (count >= kDirectBytes) {
-    // Bytes that lie unchanged in a mapped source file are copied file to
-    // file by the system, as cp copies, never through this process's pages
-    // (on file systems that share blocks, not copied at all).
-    if (const std::optional<MappedFile::Origin> origin = MappedFile::Locate(in, count)) {
+    // On a file system that shares blocks between files, bytes that lie
+    // unchanged in a mapped source file are copied by the system, as cp
+    // copies them: the new file shares the source's blocks where it can.
+    // Elsewhere the system would copy them as a write from memory does, a
+    // little more slowly (measured on ext4), so they are written.
+    if (const std::optional<MappedFile::Origin> origin = sharesBlocks_ ? MappedFile::Locate(in, count) : std::nullopt) {
       const std::size_t copied = CopyFromFile(origin->fd, origin->offset, count);
       in += copied;
       count -= copied;

@@ -4,8 +4,9 @@
 // straight from the caller's memory together with what is buffered, in one
 // system call and without a copy (but for the few bytes past the last 64 KiB
 // boundary, which wait in the buffer), or, when they lie in a mapped source
-// file, are copied by the system from that file; plus the in-place writes
-// and the truncation that closing a file needs.
+// file on a file system that shares blocks, are copied by the system from
+// that file; plus the in-place writes and the truncation that closing a
+// file needs.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,7 @@ class AviWriterFile {
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::int64_t flushed_ = 0;
+  bool sharesBlocks_ = false;  // the file system can share blocks between files
 };
 
 }  // namespace tavrin
