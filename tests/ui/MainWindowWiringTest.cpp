@@ -32,7 +32,9 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QFileInfo>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
@@ -246,6 +248,84 @@ TEST_F(MainWindowWiring, TheTimeShiftDialogMovesTheCaptionLiveAndItsOkRunsTheShi
   ASSERT_TRUE(QFile::exists(shifted)) << QDir(Videos()).entryList().join(u' ').toStdString();
   TaviFichier record(shifted);
   EXPECT_NEAR((record.Datecode - datecode) * 24, 2.0, 1.0 / 3600);
+}
+
+TEST_F(MainWindowWiring, EveryCommandWithAValueAsksItsDialogAndCancelRunsNothing) {
+  TUIForm& w = Make();
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal});
+  const QStringList before = QDir(Videos()).entryList(QDir::Files);
+  const std::pair<const char*, const char*> cases[] = {
+      {"ccFrequenceVideo", "FrameRateDialog"},
+      {"ccModifierCodec", "CodecDialog"},
+      {"ccDecalageHoraire", "tavrin::ui::TimeShiftDialog"},
+      {"ccDecalerHoraire", "tavrin::ui::TimeShiftDialog"},
+      {"daDecalageDisplay", "tavrin::ui::TimeShiftDialog"},
+      {"ccIntroduireDatecode", "tavrin::ui::OverwriteDatecodeDialog"},
+      {"ccCreerScnByIntervalle", "tavrin::ui::IntervalDialog"},
+  };
+  for (const auto& [action, dialog] : cases) {
+    QString shown;
+    OnNextModal([&shown](QWidget& modal) {
+      shown = QString::fromLatin1(modal.metaObject()->className());
+      if (auto* box = qobject_cast<QDialog*>(&modal)) box->reject();
+    });
+    // As the menus and the tool bar trigger it.
+    A(action)->trigger();
+    Settle();
+    EXPECT_EQ(shown, QString::fromLatin1(dialog)) << action;
+    EXPECT_FALSE(w.ce().Running()) << action;
+  }
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(QDir(Videos()).entryList(QDir::Files), before);
+  EXPECT_EQ(w.CurrentVideo()->DisplayShift, 0);
+}
+
+TEST_F(MainWindowWiring, TheIntervalOfTheRunIsKeptWhileTheSettingStays) {
+  TUIForm& w = Make();
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal});
+  QString offered;
+  const auto answer = [&offered](const QString& seconds) {
+    OnNextModal([&offered, seconds](QWidget& modal) {
+      auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+      if (!edit) return;
+      offered = edit->text();
+      if (seconds.isEmpty()) return static_cast<QDialog&>(modal).reject();
+      edit->setText(seconds);
+      modal.findChild<QPushButton*>(QStringLiteral("bbApply"))->click();
+    });
+  };
+  answer(QStringLiteral("1"));
+  A("ccCreerScnByIntervalle")->trigger();
+  WaitForCommand();
+  EXPECT_EQ(offered, QStringLiteral("20"));
+  SceneList scenes;
+  ASSERT_TRUE(ReadScnFile(Videos() + QStringLiteral("/type2_pal.scn"), scenes, SceneContextOf(*w.CurrentVideo())));
+  const int frames = w.CurrentVideo()->FrameCount;
+  EXPECT_EQ(int(scenes.size()), (frames + 24) / 25);
+  // The next showing offers the confirmed length; the setting keeps its own.
+  answer(QString());
+  A("ccCreerScnByIntervalle")->trigger();
+  Settle();
+  EXPECT_EQ(offered, QStringLiteral("1"));
+  EXPECT_EQ(dynamic_cast<TIntegerAction*>(A("iaIntervalle"))->Value(), 20);
+}
+
+TEST_F(MainWindowWiring, TheDisplayShiftButtonShiftsTheCurrentFileAndItsCaption) {
+  TUIForm& w = Make();
+  Open({CopyClip(QStringLiteral("type2_pal.avi"), Videos())});
+  OnNextModal([](QWidget& modal) {
+    auto* hours = modal.findChild<QSpinBox*>(QStringLiteral("rxHeureSolo"));
+    if (!hours) return;
+    hours->setValue(3);
+    modal.findChild<QPushButton*>(QStringLiteral("bbOK"))->click();
+  });
+  ClickTool("daDecalageDisplay");
+  Settle();
+  EXPECT_DOUBLE_EQ(w.CurrentVideo()->DisplayShift, 3.0 / 24);
+  EXPECT_EQ(w.CurrentVideo()->DisplayShiftText, QStringLiteral("3 hours"));
+  EXPECT_DOUBLE_EQ(Preview()->DisplayShift(), 3.0 / 24);
 }
 
 TEST_F(MainWindowWiring, TheInlaySettingsRedrawThePictureInView) {
