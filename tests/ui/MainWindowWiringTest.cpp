@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
@@ -185,6 +186,19 @@ TEST_F(MainWindowWiring, TheSceneEditorSplitsAtThePlayerAndSavesTheScnFile) {
   EXPECT_EQ(w.SceneList().Scene(1).FirstFrame, 10u);
   EXPECT_TRUE(w.SceneList().Modified());
   EXPECT_FALSE(QFile::exists(scn));
+  // Three frames into the new scene, a click in the picture makes it the
+  // scene's picture; a click on the caption opens the title editor.
+  for (int frame = 11; frame <= 13; ++frame) {
+    QTest::keyClick(&w, Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_EQ(WaitForPosition(frame), frame);
+  }
+  QTest::mouseClick(Player()->Picture(), Qt::LeftButton, {}, Player()->Picture()->rect().center());
+  ASSERT_TRUE(w.SceneList().SelectedScene());
+  EXPECT_EQ(w.SceneList().SelectedScene()->ThumbOffset, 3);
+  auto* caption = w.Slot(QStringLiteral("SceneBase"))->findChild<QPlainTextEdit*>();
+  ASSERT_TRUE(caption);
+  QTest::mouseClick(caption->viewport(), Qt::LeftButton);
+  EXPECT_TRUE(dynamic_cast<TCheckAction*>(A("caEditerTitres"))->Checked());
   ClickTool("saEnregistrerScn");
   EXPECT_FALSE(w.SceneList().Modified());
   SceneList saved;
@@ -199,6 +213,8 @@ TEST_F(MainWindowWiring, TheSceneEditorSplitsAtThePlayerAndSavesTheScnFile) {
   QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
   Settle();
   EXPECT_FALSE(w.SceneEditor().Open);
+  // Closing the editor closes its title editor too.
+  EXPECT_FALSE(dynamic_cast<TCheckAction*>(A("caEditerTitres"))->Checked());
   EXPECT_TRUE(w.FileList()->isVisible());
   EXPECT_FALSE(dynamic_cast<TCheckAction*>(A("caCTRLShortcuts"))->Checked());
   EXPECT_TRUE(questions.isEmpty());
