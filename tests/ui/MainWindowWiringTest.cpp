@@ -185,6 +185,11 @@ TEST_F(MainWindowWiring, TheSceneEditorSplitsAtThePlayerAndSavesTheScnFile) {
   ASSERT_EQ(w.SceneList().Count(), 2);
   EXPECT_EQ(w.SceneList().Scene(1).FirstFrame, 10u);
   EXPECT_TRUE(w.SceneList().Modified());
+  // The new scene is selected: the player plays it alone.
+  const std::int64_t frameCount = w.CurrentVideo()->FrameCount;
+  EXPECT_EQ(Preview()->PreviewStart(), 10);
+  EXPECT_EQ(Preview()->PreviewStop(), frameCount);
+  EXPECT_EQ(WaitForPosition(10), 10);
   EXPECT_FALSE(QFile::exists(scn));
   // Three frames into the new scene, a click in the picture makes it the
   // scene's picture; a click on the caption opens the title editor.
@@ -213,6 +218,8 @@ TEST_F(MainWindowWiring, TheSceneEditorSplitsAtThePlayerAndSavesTheScnFile) {
   QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
   Settle();
   EXPECT_FALSE(w.SceneEditor().Open);
+  EXPECT_EQ(Preview()->PreviewStart(), 0);
+  EXPECT_EQ(Preview()->PreviewStop(), frameCount);
   // Closing the editor closes its title editor too.
   EXPECT_FALSE(dynamic_cast<TCheckAction*>(A("caEditerTitres"))->Checked());
   EXPECT_TRUE(w.FileList()->isVisible());
