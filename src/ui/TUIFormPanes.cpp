@@ -232,9 +232,10 @@ void TUIForm::AttachSceneEditor() {
     const Answer answer = Ask(question, false);
     return answer == Answer::Yes ? PromptAnswer::Yes : answer == Answer::No ? PromptAnswer::No : PromptAnswer::Cancel;
   };
-  d.scenes->ReportError = [this](const QString& text) {
-    ShowError(QStringLiteral("The scenes could not be saved in the scn file associated with ") +
-                  d_->scenes->Model().VideoPath() + QStringLiteral("\r\n") + text,
+  d.scenes->ReportError = [this](const QString&) {
+    const SceneListModel& scenes = d_->scenes->Model();
+    ShowError(QStringLiteral("The scenes could not be saved in the scn file associated with ") + scenes.VideoPath() +
+                  QStringLiteral(".\r\n") + scenes.SaveErrorText(),
               etNoError);
   };
   connect(d.scenes, &SceneListPane::SeekRequested, this, [this](std::uint32_t frame) {

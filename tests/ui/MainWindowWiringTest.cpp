@@ -20,6 +20,7 @@
 #include "ui/FileListWidget.h"
 #include "ui/HelpWindow.h"
 #include "ui/InfoPanel.h"
+#include "ui/InlayEditor.h"
 #include "ui/ReportWindow.h"
 #include "ui/SavePrefsDialog.h"
 #include "ui/ScriptWindow.h"
@@ -372,6 +373,20 @@ TEST_F(MainWindowWiring, TheInlaySettingsRedrawThePictureInView) {
   EXPECT_NE(moved, plain);
   QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
   EXPECT_EQ(waitForPicture([&](const QImage& p) { return p == plain; }), plain);
+
+  // Alt+J opens the inlay editor; plain keys go to its fields meanwhile.
+  auto* ctrl = dynamic_cast<TCheckAction*>(A("caCTRLShortcuts"));
+  auto* editor = w.findChild<InlayEditor*>();
+  ASSERT_TRUE(editor);
+  QTest::keyClick(&w, Qt::Key_J, Qt::AltModifier);
+  Settle();
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(ctrl->Checked());
+  EXPECT_EQ(A("caPlayPause")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Space));
+  editor->close();
+  Settle();
+  EXPECT_FALSE(dynamic_cast<TCheckAction*>(A("caEditerIncrust"))->Checked());
+  EXPECT_FALSE(ctrl->Checked());
 }
 
 TEST_F(MainWindowWiring, TheReportScriptAndHelpWindowsOpenOnTheirKeys) {
