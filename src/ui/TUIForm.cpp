@@ -17,6 +17,7 @@
 #include "preview/Tviewdm.h"
 #include "ui/ProgramIcon.h"
 #include "ui/SceneListPane.h"
+#include "ui/TVueFrame.h"
 #include "ui/TLinkEdit.h"
 #include "ui/TUIFormPrivate.h"
 
@@ -556,7 +557,17 @@ void TUIForm::CountsChanged() {
 
 void TUIForm::CurrentVideoUpdate() {
   Private& d = *d_;
-  if (SceneEditor().Open && commandRunning_) return;
+  if (SceneEditor().Open && commandRunning_) {
+    // The editor keeps what it shows, but a command that reads the file
+    // again replaces its record: the old one is gone, so the window and the
+    // player hold the new one.
+    auto* active = static_cast<TaviFichier*>(d.list->ActiveRecord());
+    if (active && active != d.current) {
+      d.current = active;
+      if (d.player->CurrentVideo()) d.player->SetCurrentVideo(active);
+    }
+    return;
+  }
   d.current = static_cast<TaviFichier*>(d.list->ActiveRecord());
   if (d.current) {
     d.info->ShowFileInfo(d.current, d.display);

@@ -162,6 +162,34 @@ TEST_F(MainWindowWiring, ACommandOnThePreviewedFileReleasesItAndThePlayerComesBa
   EXPECT_TRUE(Preview()->PreviewBuilt());
 }
 
+TEST_F(MainWindowWiring, AFileReadAgainWhileTheSceneEditorIsOpenIsTheOneShown) {
+  TUIForm& w = Make();
+  Open({CopyClip(QStringLiteral("type2_pal.avi"), Videos())});
+  QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+  Settle();
+  ASSERT_TRUE(w.SceneEditor().Open);
+  const QString before = w.CurrentVideo()->Codec;
+  OnNextModal([](QWidget& modal) {
+    auto* dialog = qobject_cast<CodecDialog*>(&modal);
+    if (!dialog) return;
+    for (QAbstractButton* choice : dialog->Choices()->buttons())
+      if (!choice->isChecked()) {
+        choice->setChecked(true);
+        break;
+      }
+    dialog->OkButton()->click();
+  });
+  QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
+  WaitForCommand();
+  // The command made a new record of the file: the old one is gone.
+  EXPECT_TRUE(w.SceneEditor().Open);
+  ASSERT_EQ(w.CurrentVideo(), w.List().ActiveRecord());
+  EXPECT_NE(w.CurrentVideo()->Codec, before);
+  EXPECT_EQ(Player()->CurrentVideo(), w.CurrentVideo());
+  EXPECT_EQ(Player()->PlayerState(), TVueFrame::State::Video);
+  EXPECT_FALSE(Preview()->CommandBreak());
+}
+
 TEST_F(MainWindowWiring, TheSceneEditorSplitsAtThePlayerAndSavesTheScnFile) {
   TUIForm& w = Make();
   const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
