@@ -456,6 +456,8 @@ void TUIForm::AttachWindows() {
   connect(d.script, &::ScriptWindow::Closed, this, [this] { d_->am.WindowClosed(AppPage::Script); });
   connect(d.script, &::ScriptWindow::StatusText, this, [this](const QString& text) { ShowStatus(text, QColor()); });
   d.am.SetPageView(AppPage::Script, [this](bool shown) { ShowWindow(d_->script, shown); });
+  // Help for the script's words is one key away in the script window too.
+  d.script->addAction(d.am.caHelp);
 
   d.help = new HelpWindow(d.am.Help(), this);
   connect(d.help, &HelpWindow::Closed, this, [this] { d_->am.WindowClosed(AppPage::Help); });

@@ -447,6 +447,13 @@ TEST_F(MainWindowWiring, TheReportScriptAndHelpWindowsOpenOnTheirKeys) {
   Settle();
   EXPECT_TRUE(script->isVisible());
   EXPECT_TRUE(w.am().caScript->Checked());
+  // F1 in the script window shows the help beside it.
+  script->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([script] { return QApplication::activeWindow() == script; }, 2000));
+  QTest::keyClick(script, Qt::Key_F1);
+  Settle();
+  EXPECT_TRUE(help->isVisible());
+  help->close();
   script->close();
   Settle();
   EXPECT_FALSE(w.am().caScript->Checked());
