@@ -130,6 +130,13 @@ QWidget* BrowseField(const QString& name, QLineEdit*& field, QToolButton*& butto
   return row;
 }
 
+// Hidden while viewing, but the lists keep their width.
+void RetainSpace(QWidget* widget) {
+  QSizePolicy policy = widget->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  widget->setSizePolicy(policy);
+}
+
 QString Html(const QString& text) { return text.toHtmlEscaped(); }
 
 }  // namespace
@@ -196,6 +203,12 @@ TOptionsFrame::TOptionsFrame(TKtActionList& al, TKtAppliMan& am, TListFichierMan
 }
 
 TOptionsFrame::~TOptionsFrame() = default;
+
+void TOptionsFrame::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  // The previews show the current date and time: fresh at each showing.
+  RefreshPreviews();
+}
 
 void TOptionsFrame::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
@@ -501,6 +514,7 @@ QWidget* TOptionsFrame::BuildExport() {
     moves_[i]->setObjectName(QString::fromLatin1(buttons[i].name));
     moves_[i]->setText(QString::fromLatin1(buttons[i].text));
     moves_[i]->setFixedWidth(32);
+    RetainSpace(moves_[i]);
     moves->addWidget(moves_[i]);
   }
   moves->addStretch(1);
@@ -514,6 +528,7 @@ QWidget* TOptionsFrame::BuildExport() {
     moves_[i] = new QToolButton;
     moves_[i]->setObjectName(i == 4 ? QStringLiteral("btUp") : QStringLiteral("btDown"));
     moves_[i]->setArrowType(i == 4 ? Qt::UpArrow : Qt::DownArrow);
+    RetainSpace(moves_[i]);
     upDown->addWidget(moves_[i]);
   }
   upDown->addStretch(1);
@@ -732,10 +747,14 @@ void TOptionsFrame::SetEditing(bool editing) {
   cancel_->setVisible(editing);
   memoHelp_->setVisible(editing);
   for (QToolButton* button : moves_) button->setVisible(editing);
-  available_->setEnabled(editing);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, editing ? kWorkspace : QPalette().color(QPalette::Button));
   setPalette(palette);
+  // The tab's own face covers most of the page: it changes colour too.
+  if (QWidget* tab = tabs_ ? tabs_->widget(kExportTab) : nullptr) {
+    tab->setAutoFillBackground(editing);
+    tab->setPalette(palette);
+  }
   PlaceCloseNote();
   RefreshMoveButtons();
 }

@@ -63,6 +63,7 @@ class TOptionsFrame : public QFrame {
   QAbstractButton* MoveButton(Move move) const;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
