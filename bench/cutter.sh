@@ -44,28 +44,6 @@ mv "$work/dvgrab_001.avi" "$work/type1/tape.avi"
 ffmpeg -nostdin -v error -y -i "$work/tape.dv" -c copy -f avi "$work/type2/tape.avi"
 rm -f "$work"/*.dv "$work/dvgrab.log"
 
-# The same timing as timing.sh's, and until the files are on the disk.
-timed_to_disk() {
-  local name=$1 folder=$2
-  shift 2
-  sync
-  local t0 t1 t2 TIMEFORMAT='%3U %3S' user sys status=0
-  t0=$(date +%s%N)
-  { time "$@" >/dev/null 2>"$work/err"; } 2>"$work/clock" || status=$?
-  if [ "$status" -ne 0 ]; then
-    cat "$work/err" >&2
-    echo "failed: $*" >&2
-    exit 1
-  fi
-  t1=$(date +%s%N)
-  sync "$folder"/*
-  t2=$(date +%s%N)
-  read -r user sys <"$work/clock"
-  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
-  echo "$name.disk $(((t2 - t0) / 1000))" >>"$work/times"
-  awk -v n="$name" -v u="$user" -v s="$sys" 'BEGIN { printf "%s.cpu %d\n", n, (u + s) * 1e6 }' >>"$work/times"
-}
-
 : >"$work/times"
 for layout in type1 type2; do
   tape=$work/$layout/tape.avi

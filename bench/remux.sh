@@ -22,7 +22,7 @@ runs=${3:-5}
 cli=$build/src/cli/tavrin-cli
 
 build_targets "$build" tavrin-cli
-# remux TYPE IN OUT: the output last, as timed() wants it.
+# remux TYPE IN OUT: the output last, as the other commands have it.
 remux() { "$cli" --remux "$1" "$3" "$2"; }
 
 work=$build/bench-remux
@@ -54,52 +54,26 @@ fi
 size=$(stat -c %s "$source")
 
 : >"$work/times"
-# Runs one command whose last argument is its output file; two times go to
-# the times file, in microseconds: until the command ends (the output may
-# still sit in the page cache) and until its output is on the disk. The disk
-# is synced before, so no command pays for the one before.
-timed() {
-  local name=$1
-  shift
-  local out=${*: -1}
-  sync
-  local t0 t1 t2 TIMEFORMAT='%3U %3S' user sys status=0
-  t0=$(date +%s%N)
-  { time "$@" >/dev/null 2>"$work/err"; } 2>"$work/clock" || status=$?
-  if [ "$status" -ne 0 ]; then
-    cat "$work/err" >&2
-    echo "failed: $*" >&2
-    exit 1
-  fi
-  t1=$(date +%s%N)
-  sync "$out"
-  t2=$(date +%s%N)
-  read -r user sys <"$work/clock"
-  echo "$name $(((t1 - t0) / 1000))" >>"$work/times"
-  echo "$name.disk $(((t2 - t0) / 1000))" >>"$work/times"
-  awk -v n="$name" -v u="$user" -v s="$sys" 'BEGIN { printf "%s.cpu %d\n", n, (u + s) * 1e6 }' >>"$work/times"
-}
-
 cat "$source" >/dev/null  # every command reads it from the page cache
 for ((run = 1; run <= runs; run++)); do
   echo "run $run of $runs..." >&2
   # type 1 -> type 2
-  timed cp1 cp "$source" "$work/out_cp1.avi"
+  timed_to_disk cp1 "$work/out_cp1.avi" cp "$source" "$work/out_cp1.avi"
   rm -f "$work/out_cp1.avi"
-  timed ffmpeg1 ffmpeg -nostdin -v error -y -i "$source" -map 0 -c copy -f avi "$work/out_ff2.avi"
+  timed_to_disk ffmpeg1 "$work/out_ff2.avi" ffmpeg -nostdin -v error -y -i "$source" -map 0 -c copy -f avi "$work/out_ff2.avi"
   rm -f "$work/out_ff2.avi"
-  timed ours1 remux 2 "$source" "$work/out_type2.avi"
+  timed_to_disk ours1 "$work/out_type2.avi" remux 2 "$source" "$work/out_type2.avi"
   # type 2 -> type 1, from the type 2 file just written. It is dropped from
   # the page cache and read in again, so that it is cached as the source is
   # (pages cached by writes can make it slower to read).
   sync
   dd if="$work/out_type2.avi" iflag=nocache count=0 status=none
   cat "$work/out_type2.avi" >/dev/null
-  timed cp2 cp "$work/out_type2.avi" "$work/out_cp2.avi"
+  timed_to_disk cp2 "$work/out_cp2.avi" cp "$work/out_type2.avi" "$work/out_cp2.avi"
   rm -f "$work/out_cp2.avi"
-  timed ffmpeg2 ffmpeg -nostdin -v error -y -i "$work/out_type2.avi" -map 0 -c copy -f avi "$work/out_ff1.avi"
+  timed_to_disk ffmpeg2 "$work/out_ff1.avi" ffmpeg -nostdin -v error -y -i "$work/out_type2.avi" -map 0 -c copy -f avi "$work/out_ff1.avi"
   rm -f "$work/out_ff1.avi"
-  timed ours2 remux 1 "$work/out_type2.avi" "$work/out_type1.avi"
+  timed_to_disk ours2 "$work/out_type1.avi" remux 1 "$work/out_type2.avi" "$work/out_type1.avi"
   if ((run < runs)); then rm -f "$work/out_type2.avi" "$work/out_type1.avi"; fi
 done
 

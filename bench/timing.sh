@@ -34,6 +34,21 @@ timed() {
     'BEGIN { printf "%s %d\n%s.cpu %d\n", n, r * 1e6, n, (u + s) * 1e6 }' >>"$work/times"
 }
 
+# timed NAME TARGET COMMAND...: as timed, and NAME.disk: the time until
+# TARGET (the command's output file, or a folder of outputs) is on the disk.
+# The disk is synced before, so that no command pays for the one before.
+timed_to_disk() {
+  local name=$1 target=$2
+  shift 2
+  sync
+  local t0 t1
+  t0=$(date +%s%N)
+  timed "$name" "$@"
+  if [ -d "$target" ]; then sync "$target"/*; else sync "$target"; fi
+  t1=$(date +%s%N)
+  echo "$name.disk $(((t1 - t0) / 1000))" >>"$work/times"
+}
+
 # The median of the times kept under NAME.
 median() {
   awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |

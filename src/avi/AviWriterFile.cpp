@@ -1,11 +1,13 @@
 #include "avi/AviWriterFile.h"
 
 #include "base/IoError.h"
+#include "base/MappedFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -24,6 +26,23 @@ constexpr std::int64_t kAlign = 64 << 10;
 // any sample below kDirectBytes.
 constexpr std::size_t kMinBuffer = kAlign + kDirectBytes;
 
+// Btrfs, XFS, bcachefs, NFS (server-side copy) and OCFS2: a copy between
+// files there can share blocks instead of copying them.
+bool SharesBlocks(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9123683EUL:  // btrfs
+    case 0x58465342UL:  // xfs
+    case 0xCA451A4EUL:  // bcachefs
+    case 0x6969UL:      // nfs
+    case 0x7461636FUL:  // ocfs2
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 AviWriterFile::AviWriterFile(const QString& path, std::size_t bufferSize)
@@ -32,6 +51,7 @@ AviWriterFile::AviWriterFile(const QString& path, std::size_t bufferSize)
   const QByteArray name = path.toLocal8Bit();
   fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) Fail(errno);
+  sharesBlocks_ = SharesBlocks(fd_);
 }
 
 AviWriterFile::~AviWriterFile() {
@@ -43,6 +63,17 @@ void AviWriterFile::Fail(int error) const { throw IoError(path_, QString::fromLo
 void AviWriterFile::Append(const void* data, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(data);
   if (count >= kDirectBytes) {
+    // On a file system that shares blocks between files, bytes that lie
+    // unchanged in a mapped source file are copied by the system, as cp
+    // copies them: the new file shares the source's blocks where it can.
+    // Elsewhere the system would copy them as a write from memory does, a
+    // little more slowly (measured on ext4), so they are written.
+    if (const std::optional<MappedFile::Origin> origin = sharesBlocks_ ? MappedFile::Locate(in, count) : std::nullopt) {
+      const std::size_t copied = CopyFromFile(origin->fd, origin->offset, count);
+      in += copied;
+      count -= copied;
+      if (count == 0) return;
+    }
     const auto tail = std::size_t((Position() + std::int64_t(count)) % kAlign);
     iovec parts[2] = {{buffer_.get(), used_}, {const_cast<std::uint8_t*>(in), count - tail}};
     WriteAll(parts, 2);
@@ -60,6 +91,25 @@ void AviWriterFile::Append(const void* data, std::size_t count) {
   }
   std::memcpy(buffer_.get() + used_, in, count);
   used_ += count;
+}
+
+std::size_t AviWriterFile::CopyFromFile(int source, std::int64_t offset, std::size_t count) {
+  Flush();
+  auto from = off_t(offset);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::copy_file_range(source, &from, fd_, nullptr, count - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    // Where the system cannot copy between these files, or the source
+    // ends early (cut short meanwhile), the rest is written from memory.
+    if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+      break;
+    if (n < 0) Fail(errno);
+    if (n == 0) break;
+    flushed_ += n;
+    done += std::size_t(n);
+  }
+  return done;
 }
 
 void AviWriterFile::Flush() {

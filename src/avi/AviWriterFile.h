@@ -3,8 +3,10 @@
 // small samples reach the disk in large writes, while large ones go out
 // straight from the caller's memory together with what is buffered, in one
 // system call and without a copy (but for the few bytes past the last 64 KiB
-// boundary, which wait in the buffer); plus the in-place writes and the
-// truncation that closing a file needs.
+// boundary, which wait in the buffer), or, when they lie in a mapped source
+// file on a file system that shares blocks, are copied by the system from
+// that file; plus the in-place writes and the truncation that closing a
+// file needs.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +46,9 @@ class AviWriterFile {
 
  private:
   void WriteAll(iovec* parts, int count);
+  // Copies bytes of another open file to the end of this one, after what
+  // is buffered; how many it copied (fewer where the system cannot).
+  std::size_t CopyFromFile(int source, std::int64_t offset, std::size_t count);
   [[noreturn]] void Fail(int error) const;
 
   QString path_;
@@ -52,6 +57,7 @@ class AviWriterFile {
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::int64_t flushed_ = 0;
+  bool sharesBlocks_ = false;  // the file system can share blocks between files
 };
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ struct Slot {
   std::atomic<std::uintptr_t> begin{0};
   std::atomic<std::uintptr_t> end{0};
   std::atomic<bool> cut{false};
+  int fd = -1;  // under slotLock; the handler never reads it
 };
 constexpr int kSlots = 64;
 std::array<Slot, kSlots> slots;
@@ -73,9 +75,15 @@ std::unique_ptr<MappedFile> MappedFile::Map(int fd, std::int64_t size) {
   for (int i = 0; i < kSlots && free < 0; ++i)
     if (slots[std::size_t(i)].end.load() == 0) free = i;
   if (free < 0) return nullptr;
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return nullptr;
   void* data = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED, fd, 0);
-  if (data == MAP_FAILED) return nullptr;
+  if (data == MAP_FAILED) {
+    ::close(own);
+    return nullptr;
+  }
   Slot& slot = slots[std::size_t(free)];
+  slot.fd = own;
   slot.cut.store(false);
   slot.begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
   slot.end.store(reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size), std::memory_order_release);
@@ -88,6 +96,20 @@ MappedFile::~MappedFile() {
   slot.end.store(0, std::memory_order_release);
   slot.begin.store(0, std::memory_order_release);
   ::munmap(const_cast<std::uint8_t*>(data_), std::size_t(size_));
+  ::close(slot.fd);
+  slot.fd = -1;
+}
+
+std::optional<MappedFile::Origin> MappedFile::Locate(const void* data, std::size_t count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  std::lock_guard lock(slotLock);
+  for (const Slot& slot : slots) {
+    const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+    if (slot.fd >= 0 && at >= begin && at < end && count <= end - at)
+      return Origin{slot.fd, std::int64_t(at - begin)};
+  }
+  return std::nullopt;
 }
 
 bool MappedFile::Cut() const { return slots[std::size_t(slot_)].cut.load(std::memory_order_acquire); }

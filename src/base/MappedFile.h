@@ -7,8 +7,10 @@
 // lost part would then stop the program with SIGBUS. A handler installed with
 // the first mapping puts zeros under such a page instead and marks the
 // mapping as cut, which its reader checks after using the bytes.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tavrin {
 
@@ -27,6 +29,15 @@ class MappedFile {
   // True once a read fell into a part of the file that no longer exists;
   // the bytes read there were zeros.
   bool Cut() const;
+
+  // Where `count` bytes at `data` come from when they lie in one mapped
+  // file: a descriptor of that file (valid while the mapping lives) and the
+  // offset, so that a writer can have the system copy them file to file.
+  struct Origin {
+    int fd = -1;
+    std::int64_t offset = 0;
+  };
+  static std::optional<Origin> Locate(const void* data, std::size_t count);
 
  private:
   MappedFile(const std::uint8_t* data, std::int64_t size, int slot) : data_(data), size_(size), slot_(slot) {}

@@ -2,6 +2,7 @@
 #include "app/TBriskoPreferences.h"
 #include "app/TWStringsAction.h"
 #include "app/TWidestringAction.h"
+#include "commands/ReplaceQuestion.h"
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleQuestions.h"
@@ -60,22 +61,6 @@ QString ProposedFolder(ListExportKind kind) {
   return DocumentsFolder();
 }
 
-// The replace question as the command line asks any other, naming the file
-// (a dialog would show it in its name field).
-ReplaceAnswer AskReplace(const QString& question, const QString& path) {
-  switch (AskQuestion(path + QStringLiteral(":\r\n") + question, false)) {
-    case commands::Answer::Yes:
-    case commands::Answer::YesToAll:
-      return ReplaceAnswer::Yes;
-    case commands::Answer::No:
-    case commands::Answer::NoToAll:
-      return ReplaceAnswer::No;
-    case commands::Answer::Cancel:
-      break;
-  }
-  return ReplaceAnswer::Cancel;
-}
-
 int RunListExportCommand(const CliArgs& args, ListExportKind kind, const char* option) {
   const auto order = SortOption(args);
   const auto keys = ColumnKeys(args);
@@ -95,7 +80,11 @@ int RunListExportCommand(const CliArgs& args, ListExportKind kind, const char* o
     }
     if (TWidestringAction* folder = SpreadsheetFolderAction()) folder->SetValue(ExportFolderOf(chosen));
   }
-  const ExportTarget target = SettleExportTarget(chosen, AskReplace);
+  const ExportTarget target = SettleExportTarget(chosen, [](const QString& question, const QString& path) {
+    // As the command line asks any other question, naming the file (a
+    // dialog would show it in its name field).
+    return commands::AskReplace([](const QString& text) { return AskQuestion(text, false); }, question, path);
+  });
   if (target.outcome == ExportTarget::Outcome::Failed) PrintErr(target.error);
   if (target.outcome == ExportTarget::Outcome::Cancelled) PrintErr(QStringLiteral("%1: nothing was exported").arg(chosen));
   if (target.outcome != ExportTarget::Outcome::Write) return kExitFailed;

@@ -28,7 +28,8 @@ void SceneListModel::Load(const QString& videoPath, const SceneContext& context)
 
 bool SceneListModel::Save() {
   saveError_.clear();
-  TwriteScene writer(videoPath_);
+  // The scene file keeps its old scenes until the new ones are all written.
+  TwriteScene writer(videoPath_, TwriteScene::Replace::WhenComplete);
   bool whole = true;
   for (const SceneItem& item : items_) {
     if (!writer.AddScene(*item.Scene)) {
@@ -36,7 +37,7 @@ bool SceneListModel::Save() {
       break;
     }
   }
-  writer.Close();
+  if (whole) writer.Close();
   if (!whole || !writer.Ok()) {
     // The writer gives the system's reason; the user is told which file.
     saveError_ = writer.ErrorText().isEmpty()

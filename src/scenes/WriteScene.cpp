@@ -1,6 +1,8 @@
 #include "scenes/WriteScene.h"
 
+#include "base/IoError.h"
 #include "base/Paths.h"
+#include "base/PendingFile.h"
 #include "scenes/SceneClass.h"
 #include "scenes/ScnFormat.h"
 
@@ -29,13 +31,23 @@ void AppendFlagsAndTail(QByteArray& out, const TSceneClass& scene, bool caption,
 
 }  // namespace
 
-TwriteScene::TwriteScene(const QString& videoPath)
+TwriteScene::TwriteScene(const QString& videoPath, Replace replace)
     : path_(ChangeFileExt(videoPath, QStringLiteral(".scn"))), videoPath_(videoPath) {
-  const QByteArray name = QFile::encodeName(path_);
-  // Removed first and then made anew, never truncated: a file that came
-  // back in between is someone else's and is left alone.
-  ::unlink(name.constData());
-  fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (replace == Replace::WhenComplete) {
+    try {
+      pending_ = std::make_unique<PendingFile>(path_);
+    } catch (const IoError& e) {
+      error_ = e.Reason();
+      return;
+    }
+    fd_ = ::open(QFile::encodeName(pending_->TempPath()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else {
+    const QByteArray name = QFile::encodeName(path_);
+    // Removed first and then made anew, never truncated: a file that came
+    // back in between is someone else's and is left alone.
+    ::unlink(name.constData());
+    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
   if (fd_ < 0) {
     error_ = QString::fromLocal8Bit(std::strerror(errno));
     return;
@@ -54,9 +66,19 @@ TwriteScene::~TwriteScene() {
 
 void TwriteScene::Close() {
   if (fd_ < 0) return;
-  ::close(fd_);
+  const bool written = ::close(fd_) == 0;
   fd_ = -1;
   closed_ = true;
+  if (!pending_) return;
+  if (!written) {
+    error_ = QString::fromLocal8Bit(std::strerror(errno));
+    return;
+  }
+  try {
+    pending_->Commit();
+  } catch (const IoError& e) {
+    error_ = e.Reason();
+  }
 }
 
 bool TwriteScene::AddScene(const TSceneClass& scene) {

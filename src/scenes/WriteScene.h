@@ -5,17 +5,28 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace tavrin {
 
 struct TSceneClass;
+class PendingFile;
 
 class TwriteScene {
  public:
+  enum class Replace {
+    // The scene file is replaced at once and grows scene by scene: what
+    // builders that may be stopped at any moment need.
+    AtOnce,
+    // The new file is written under a temporary name and takes the scene
+    // file's place only when closed complete: a save that fails leaves the
+    // scene file as it was.
+    WhenComplete,
+  };
   // Replaces the scene file beside the video (its extension becomes ".scn")
   // by one that holds the header and no scene yet. Never throws: a file that
   // cannot be made leaves the writer failed (Ok() false).
-  explicit TwriteScene(const QString& videoPath);
+  explicit TwriteScene(const QString& videoPath, Replace replace = Replace::AtOnce);
   ~TwriteScene();
   TwriteScene(const TwriteScene&) = delete;
   TwriteScene& operator=(const TwriteScene&) = delete;
@@ -28,6 +39,8 @@ class TwriteScene {
   // count; the file then keeps the scenes added before.
   bool AddScene(const TSceneClass& scene);
   // Closes the file, complete with the scenes added; nothing more is added.
+  // With Replace::WhenComplete the file then takes the scene file's place
+  // (Ok() false, and the scene file unchanged, when it cannot).
   void Close();
 
   const QString& Path() const { return path_; }
@@ -43,6 +56,7 @@ class TwriteScene {
 
   QString path_;
   QString videoPath_;
+  std::unique_ptr<PendingFile> pending_;
   int fd_ = -1;
   bool closed_ = false;
   QString error_;

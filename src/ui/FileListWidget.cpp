@@ -2,6 +2,7 @@
 
 #include "files/AbstractFichierListBox.h"
 #include "files/SRFichier.h"
+#include "ui/ListKeys.h"
 #include "ui/PlainText.h"
 
 #include <QAbstractListModel>
@@ -95,19 +96,7 @@ void TFichierListbox2::UserMoved() {
 void TFichierListbox2::keyReleaseEvent(QKeyEvent* event) {
   QListView::keyReleaseEvent(event);
   if (event->isAutoRepeat() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return;
-  switch (event->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Delete:
-      UserMoved();
-      break;
-    default:
-      break;
-  }
+  if (IsListMoveKey(event->key())) UserMoved();
 }
 
 void TFichierListbox2::mouseReleaseEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include "scenes/SceneListModel.h"
 #include "scenes/VideoFrameAccess.h"
 #include "ui/SceneDetailPane.h"
+#include "ui/ListKeys.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,22 +17,6 @@
 namespace tavrin::ui {
 
 namespace {
-
-// The keys whose release in the list shows the scene they moved to.
-bool IsSelectionKey(int key) {
-  switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Delete:
-      return true;
-    default:
-      return false;
-  }
-}
 
 QString Title() { return QApplication::applicationName().isEmpty() ? QStringLiteral("Tavrin") : QApplication::applicationName(); }
 
@@ -191,7 +176,7 @@ bool SceneListPane::eventFilter(QObject* watched, QEvent* event) {
     if (list_->currentRow() >= 0) SelectScene(list_->currentRow());
   } else if (watched == list_ && event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() == Qt::NoModifier && IsSelectionKey(key->key()) && !key->isAutoRepeat())
+    if (key->modifiers() == Qt::NoModifier && IsListMoveKey(key->key()) && !key->isAutoRepeat())
       SelectScene(list_->currentRow());
   }
   return QWidget::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include "app/TBooleanAction.h"
 #include "app/TWStringsAction.h"
 #include "app/TWidestringAction.h"
+#include "commands/ReplaceQuestion.h"
 #include "files/AviFichier.h"
 #include "files/CsvExportMode.h"
 #include "files/ExcelExportMode.h"
@@ -68,16 +69,7 @@ bool TUIForm::ExportList(ListExportKind kind, const QString& chosenPath) {
     if (auto* folder = Find<TWidestringAction>(d.al, "waDossierExcel")) folder->SetValue(ExportFolderOf(chosen));
   }
   const ExportTarget target = SettleExportTarget(chosen, [this](const QString& question, const QString& path) {
-    switch (Ask(path + QStringLiteral(":\r\n") + question, false)) {
-      case commands::Answer::Yes:
-      case commands::Answer::YesToAll:
-        return ReplaceAnswer::Yes;
-      case commands::Answer::No:
-      case commands::Answer::NoToAll:
-        return ReplaceAnswer::No;
-      default:
-        return ReplaceAnswer::Cancel;
-    }
+    return commands::AskReplace([this](const QString& text) { return Ask(text, false); }, question, path);
   });
   if (target.outcome == ExportTarget::Outcome::Failed) ShowError(target.error, commands::etNoError);
   if (target.outcome != ExportTarget::Outcome::Write) return false;

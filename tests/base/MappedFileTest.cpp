@@ -2,6 +2,7 @@
 // another program cuts short while it is mapped reads as zeros past its new
 // end instead of stopping the program.
 #include "base/ByteSource.h"
+#include "base/MappedFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,6 +45,29 @@ TEST(MappedFile, ViewsGiveTheFilesBytesAndACutFileReadsAsZeros) {
   for (std::int64_t i = 2 * page; i < 3 * page; ++i) sum |= all[std::size_t(i)];
   EXPECT_EQ(sum, 0);
   EXPECT_TRUE(source.CutWhileViewed());
+}
+
+TEST(MappedFile, BytesInAMappingAreTracedToTheirFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tape.avi"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(QByteArray(100000, 'x')), 100000);
+  file.close();
+
+  FileSource source(path);
+  ASSERT_TRUE(source.Map());
+  const std::span<const std::uint8_t> view = source.View(4096, 50000);
+  const std::optional<MappedFile::Origin> origin = MappedFile::Locate(view.data(), view.size());
+  ASSERT_TRUE(origin.has_value());
+  EXPECT_EQ(origin->offset, 4096);
+  char byte = 0;
+  ASSERT_EQ(::pread(origin->fd, &byte, 1, 4096), 1);
+  EXPECT_EQ(byte, 'x');
+  // Past the mapping's end, and memory of the program's own: no file.
+  EXPECT_FALSE(MappedFile::Locate(view.data(), 100000).has_value());
+  const QByteArray own(10, 'y');
+  EXPECT_FALSE(MappedFile::Locate(own.constData(), 10).has_value());
 }
 
 }  // namespace

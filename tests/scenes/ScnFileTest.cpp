@@ -316,6 +316,43 @@ TEST(ScnFile, AFileCopiedBetweenTwoScenesIsCompleteUpToTheLastOne) {
   }
 }
 
+// A save replaces the scene file only once it is complete: a writer that
+// stops before closing leaves the old file and no temporary one behind.
+TEST(ScnFile, AReplacementTakesThePlaceOfTheOldFileOnlyWhenComplete) {
+  QTemporaryDir dir;
+  const QString video = dir.filePath(QStringLiteral("c.avi"));
+  const SceneContext context = PalContext();
+  const auto add = [&](TwriteScene& writer, std::uint32_t scenes) {
+    for (std::uint32_t k = 0; k < scenes; ++k) {
+      const test::SceneSpec s = RunScene(k);
+      TSceneClass scene(s.first, s.end, context);
+      scene.Title = QString::fromUtf8(s.title);
+      scene.ThumbOffset = s.thumbOffset;
+      ASSERT_TRUE(writer.AddScene(scene));
+    }
+  };
+  {
+    TwriteScene writer(video);
+    add(writer, 6);
+  }
+  const QByteArray old = ReadBytes(dir.filePath("c.scn"));
+  {
+    TwriteScene writer(video, TwriteScene::Replace::WhenComplete);
+    ASSERT_TRUE(writer.Ok());
+    add(writer, 2);
+    EXPECT_EQ(ReadBytes(dir.filePath("c.scn")), old);
+  }  // never closed: a save that failed
+  EXPECT_EQ(ReadBytes(dir.filePath("c.scn")), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"c.scn"}));
+
+  TwriteScene writer(video, TwriteScene::Replace::WhenComplete);
+  add(writer, 2);
+  writer.Close();
+  EXPECT_TRUE(writer.Ok());
+  ExpectRunScenes(ReadMemory(ReadBytes(dir.filePath("c.scn"))), 2);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"c.scn"}));
+}
+
 TEST(ScnFile, AWriterKilledWhileAddingScenesLeavesACompleteFile) {
   QTemporaryDir dir;
   const QString video = dir.filePath(QStringLiteral("c.avi"));
