@@ -127,6 +127,7 @@ void TCheckAction::Apply() {
     if (OnAfterFalseApply) OnAfterFalseApply();
   }
   ShowState();
+  NotifyApplied();
 }
 
 bool TCheckAction::LoadFromPrefs(TBriskoPreferences& prefs) {

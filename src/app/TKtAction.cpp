@@ -14,6 +14,18 @@ TKtAction::~TKtAction() {
 
 void TKtAction::Activated() { Trigger(); }
 
+void TKtAction::WatchApplied(QObject* context, std::function<void()> watcher) {
+  watchers_.emplace_back(context, std::move(watcher));
+}
+
+void TKtAction::NotifyApplied() {
+  std::erase_if(watchers_, [](const auto& w) { return w.first.isNull(); });
+  // A copy: a watcher may add another.
+  const auto watchers = watchers_;
+  for (const auto& [context, watcher] : watchers)
+    if (context) watcher();
+}
+
 bool TKtAction::RegisterScript(script::Engine& engine) {
   return scriptName_.isEmpty() || RegisterProcedures(engine);
 }

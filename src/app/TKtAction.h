@@ -1,9 +1,13 @@
 #pragma once
 #include <QAction>
+#include <QPointer>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 // The typed actions: a toolkit action that also carries a value of one kind,
 // hooks that obtain, default, adjust and act on that value, a script name
@@ -90,6 +94,12 @@ class TKtAction : public QAction {
 
   TKtActionList* ActionList() const { return list_; }
 
+  // Runs `watcher` after each application of the action, from any source
+  // (a load, a menu, a script, another handler), until `context` is gone.
+  // A view that only shows the value watches here, so it never takes a hook
+  // the window or the owning component has set.
+  void WatchApplied(QObject* context, std::function<void()> watcher);
+
  protected:
   explicit TKtAction(QObject* parent);
   // RegisterScript of an action with a script name.
@@ -98,6 +108,8 @@ class TKtAction : public QAction {
   const QString& VariablesOr(const QString& names);
   // Called when the toolkit triggers the action; runs Trigger.
   virtual void Activated();
+  // Tells the watchers, after the apply hooks have run.
+  void NotifyApplied();
 
  private:
   friend class TKtActionList;
@@ -117,6 +129,7 @@ class TKtAction : public QAction {
   QStringList comments_;
   QKeySequence primary_;
   QList<QKeySequence> secondary_;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers_;
 };
 
 }  // namespace tavrin

@@ -41,6 +41,7 @@ void TNopeAction::Apply() {
   if (OnBeforeApply) OnBeforeApply();
   if (InternalApply) InternalApply();
   if (OnAfterApply) OnAfterApply();
+  NotifyApplied();
 }
 
 bool TNopeAction::LoadFromPrefs(TBriskoPreferences&) {

@@ -59,6 +59,7 @@ void TValueAction<T>::Apply() {
   if (OnBeforeApply) OnBeforeApply(value);
   if (InternalApply) InternalApply(value);
   if (OnAfterApply) OnAfterApply(value);
+  NotifyApplied();
 }
 
 template <class T>

@@ -19,6 +19,7 @@
 #include "ui/SceneListPane.h"
 #include "ui/TVueFrame.h"
 #include "ui/TLinkEdit.h"
+#include "ui/TOptionsFrame.h"
 #include "ui/TUIFormPrivate.h"
 
 #include <QApplication>
@@ -254,6 +255,7 @@ void TUIForm::CreateWidgets() {
     page->setPalette(silver);
     page->hide();
   }
+  static_cast<QVBoxLayout*>(d.optionsFrame->layout())->addWidget(new TOptionsFrame(d.al, d.am, d.ficman, d.gp, d.optionsFrame), 0, Qt::AlignCenter);
 
   d.status = NewPlainLabel(this);
   d.status->setObjectName(QStringLiteral("StatusText"));
@@ -569,6 +571,7 @@ void TUIForm::CurrentVideoUpdate() {
     return;
   }
   d.current = static_cast<TaviFichier*>(d.list->ActiveRecord());
+  if (auto* options = d.optionsFrame->findChild<TOptionsFrame*>()) options->SetCurrentVideo(d.current);
   if (d.current) {
     d.info->ShowFileInfo(d.current, d.display);
     if (OnCurrentVideo) OnCurrentVideo(d.current);

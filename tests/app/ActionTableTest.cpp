@@ -211,7 +211,7 @@ TEST_F(ActionTable, AnEmptyStoreLoadsTheDefaultsAndAppliesInListOrder) {
   EXPECT_TRUE(Get<TCheckAction>("caListeGauche")->Checked());
   // Only the settings applied at load, the view before the window size.
   EXPECT_EQ(applied, QStringList({"Vue", "WindowSize", "Volume", "WhatIncrust", "WhenIncrust", "DureeIncrustation",
-                                  "BorderSize", "IncrustY", "IncrustX", "FrequenceDV", "Intervalle", "StandardDV",
+                                  "BorderSize", "IncrustY", "IncrustX", "FrequenceDV", "RatioDV", "Intervalle", "StandardDV",
                                   "FormatDuree", "ExcelFormat", "NumberDigits"}));
 }
 
