@@ -567,6 +567,7 @@ void TUIForm::CurrentVideoUpdate() {
     if (active && active != d.current) {
       d.current = active;
       if (d.player->CurrentVideo()) d.player->SetCurrentVideo(active);
+      if (auto* options = d.optionsFrame->findChild<TOptionsFrame*>()) options->SetCurrentVideo(active);
     }
     return;
   }
