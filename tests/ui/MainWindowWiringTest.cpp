@@ -130,6 +130,24 @@ TEST_F(MainWindowWiring, ThePlayerShowsTheFirstFrameWithItsCodesAndAClickLoadsTh
   EXPECT_EQ(player->TimeStamp()->text(), QStringLiteral("0:00:00:01"));
 }
 
+TEST_F(MainWindowWiring, AnotherFileChosenWhilePlayingIsLoadedAndThePlayButtonFollows) {
+  TUIForm& w = Make();
+  const QString ntsc = CopyClip(QStringLiteral("type1_ntsc.avi"), Videos());
+  const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
+  Open({pal, ntsc});
+  auto* play = dynamic_cast<TCheckAction*>(A("caPlayPause"));
+  QTest::keyClick(&w, Qt::Key_Space);
+  EXPECT_TRUE(play->Checked());
+  EXPECT_TRUE(Preview()->IsPlaying());
+  ClickListRow(pal);
+  // The preview is built anew for the file, paused on its first picture,
+  // and says so to the play button.
+  EXPECT_EQ(Player()->CurrentVideo()->FullName, pal);
+  EXPECT_EQ(Player()->Picture()->Picture().size(), QSize(720, 576));
+  EXPECT_FALSE(Preview()->IsPlaying());
+  EXPECT_FALSE(play->Checked());
+}
+
 TEST_F(MainWindowWiring, ACommandOnThePreviewedFileReleasesItAndThePlayerComesBack) {
   TUIForm& w = Make();
   const QString pal = CopyClip(QStringLiteral("type2_pal.avi"), Videos());
