@@ -48,17 +48,12 @@ filters::TInlaySettings InlaySettingsOf(const TKtActionList& list) {
   }
   s.IncrustX = ValueOf<TIntegerAction>(list, "IncrustX", s.IncrustX);
   s.IncrustY = ValueOf<TIntegerAction>(list, "IncrustY", s.IncrustY);
-  return s;
-}
-
-filters::TInlaySettings PreviewInlaySettingsOf(const TKtActionList& list) {
-  filters::TInlaySettings s = InlaySettingsOf(list);
   if (const auto* shown = Find<TCheckAction>(list, "caAfficherIncrustation")) s.DisplayInlay = shown->Checked();
   if (const auto* deinterlace = Find<TCheckAction>(list, "caDeinterlace")) s.Deinterlace = deinterlace->Checked();
   // Values outside the settings' ranges keep the defaults.
-  if (const int border = ValueOf<TIntegerAction>(list, "BorderSize", s.BorderSize); border >= 0 && border <= 5)
+  if (const int border = ValueOf<TIntegerAction>(list, "BorderSize", s.BorderSize); filters::kInlayBorder.Contains(border))
     s.BorderSize = border;
-  if (const int when = ValueOf<TIntegerAction>(list, "WhenIncrust", s.WhenIncrust); when >= 0 && when <= 3)
+  if (const int when = ValueOf<TIntegerAction>(list, "WhenIncrust", s.WhenIncrust); filters::kInlayWhen.Contains(when))
     s.WhenIncrust = std::uint8_t(when);
   s.DureeIncrustation = ValueOf<TIntegerAction>(list, "DureeIncrustation", s.DureeIncrustation);
   return s;

@@ -52,8 +52,9 @@ struct TInlaySettings {
   int DureeIncrustation = 5;  // seconds
   bool DisplayInlay = false;
   bool Deinterlace = false;
-  // Not kept between sessions.
-  std::uint8_t Alignment = 0;
+  // Not kept between sessions. Lines aligned right: at the default anchor
+  // a date longer than its time still ends inside the picture.
+  std::uint8_t Alignment = 2;
 };
 
 // What personalized templates may show of the video: its name parts and

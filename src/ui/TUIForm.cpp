@@ -20,6 +20,7 @@
 #include "ui/TVueFrame.h"
 #include "ui/TLinkEdit.h"
 #include "ui/TOptionsFrame.h"
+#include "ui/PlayerTexts.h"
 #include "ui/TUIFormPrivate.h"
 
 #include <QApplication>
@@ -65,17 +66,6 @@ QWidget* NewSlot(QWidget* parent, const char* name) {
 QString MainWindowCaption() { return QString::fromLatin1(kProgramText) + QStringLiteral(" by Brisko"); }
 
 QString PreferencesVersionText() { return QString::fromLatin1(kProgramText) + QStringLiteral(" by  Brisko"); }
-
-QString PositionText(std::int64_t position, double frameRate) {
-  if (frameRate != 0) {
-    const std::int64_t s = std::int64_t(double(position) / frameRate);
-    const std::int64_t f = std::int64_t(double(position) - double(s) * frameRate);
-    return Format(QStringLiteral("%d:%.2d:%.2d:%.2d"), {qint64(s / 3600), qint64((s / 60) % 60), qint64(s % 60), qint64(f)});
-  }
-  const std::int64_t s = position / 10000000;
-  const std::int64_t ms = (position % 10000000) / 10000;
-  return Format(QStringLiteral("%d:%.2d:%.2d:%.3d"), {qint64(s / 3600), qint64((s / 60) % 60), qint64(s % 60), qint64(ms)});
-}
 
 QString CountLabelText(int selected, int total, const QString& sortName) {
   QString text = QString::number(selected) + QStringLiteral(" file");
@@ -593,7 +583,7 @@ void TUIForm::PostMessage(int message, qintptr wParam) {
 
 void TUIForm::PositionTick(std::int64_t position, TDisplayRecord texts) {
   if (!d_->current) return;
-  texts.Position = PositionText(position, d_->current->FrameRate);
+  texts.Position = PlayerPositionText(position, d_->current->FrameRate);
   QCoreApplication::postEvent(this, new WindowMessageEvent(texts));
 }
 

@@ -52,9 +52,6 @@ class WindowHost;
 QString MainWindowCaption();
 // "Tavrin 8.3.7 en by  Brisko", written into the preferences at each save.
 QString PreferencesVersionText();
-// The position text of frame `position` at `frameRate` frames a second; at
-// rate 0 the position is taken in 100-ns units.
-QString PositionText(std::int64_t position, double frameRate);
 // "1 file on 3s - in alphabetical order".
 QString CountLabelText(int selected, int total, const QString& sortName);
 // The total-duration box's text over the durations (100-ns units).

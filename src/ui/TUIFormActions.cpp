@@ -400,6 +400,8 @@ bool TUIForm::RunCommand(const QString& name, const QStringList& params) {
   if (command->Name == QLatin1String("ExporterScenesWord") && !Confirm(QString::fromLatin1(kWordCaution), true))
     return false;
   d.catalogue->Settings = CommandSettingsOf(d.al, d.catalogue->Settings);
+  // The burn-in draws with the alignment the editor and the preview show.
+  d.catalogue->Settings.Inlay.Alignment = std::uint8_t(d.inlayAlignment);
   if (command->Name == QLatin1String("Renommer")) d.catalogue->RenameCounter = 1;
   return d.engine->Execute(*command, params);
 }

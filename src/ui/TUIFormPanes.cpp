@@ -172,7 +172,7 @@ void TUIForm::ShowInPlayer(TaviFichier* video) {
   }
   // The file's facts for the custom lines, before the load draws the first
   // picture with them.
-  filters::TInlaySettings settings = PreviewInlaySettingsOf(d.al);
+  filters::TInlaySettings settings = InlaySettingsOf(d.al);
   settings.Alignment = std::uint8_t(d.inlayAlignment);
   const filters::TInlayFileFacts facts = InlayFactsOf(*video);
   d.preview->ApplyInlaySettings(settings, &facts);
@@ -184,7 +184,7 @@ void TUIForm::ShowInPlayer(TaviFichier* video) {
 
 void TUIForm::ApplyInlay() {
   Private& d = *d_;
-  filters::TInlaySettings settings = PreviewInlaySettingsOf(d.al);
+  filters::TInlaySettings settings = InlaySettingsOf(d.al);
   settings.Alignment = std::uint8_t(d.inlayAlignment);
   const TaviFichier* video = d.player->CurrentVideo();
   const filters::TInlayFileFacts facts = video ? InlayFactsOf(*video) : filters::TInlayFileFacts{};

@@ -82,7 +82,7 @@ struct TUIForm::Private {
   commands::IntervalModel intervalModel;
   commands::OverwriteDatecodeModel overwriteModel;
   // The inlay's alignment: not a setting, kept for the run.
-  int inlayAlignment = 0;
+  int inlayAlignment = filters::TInlaySettings{}.Alignment;
   TDisplaySettings display;
   TaviFichier* current = nullptr;
 

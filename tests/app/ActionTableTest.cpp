@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "app/ActionTable.h"
+#include "app/CommandSettingsOf.h"
 #include "app/TBriskoPreferences.h"
 #include "app/TCheckAction.h"
 #include "app/TDoubleAction.h"
@@ -302,6 +303,22 @@ TEST_F(ActionTable, ActionsThatNeedTheWindowOrACommandSaySoWhenApplied) {
   list.FindById("naOrdreAlpha")->trigger();
   Get<TCheckAction>("caSameFolder")->SetChecked(false);
   EXPECT_EQ(told, QStringList({"fullscreen:window", "converttype1:command", "settimedifference:command"}));
+}
+
+// What the commands and the preview take of the inlay: every setting the
+// user holds, the subtitles' when and how long included; values outside a
+// setting's range keep the default.
+TEST_F(ActionTable, TheInlaySettingsCarryWhatTheUserChose) {
+  Get<TIntegerAction>("iaWhenIncrust")->SetValue(2);
+  Get<TIntegerAction>("iaDureeIncrustation")->SetValue(9);
+  Get<TIntegerAction>("iaBorderSize")->SetValue(4);
+  Get<TIntegerAction>("iaIncrustX")->SetValue(300);
+  const filters::TInlaySettings s = CommandSettingsOf(list).Inlay;
+  EXPECT_EQ(s.WhenIncrust, 2);
+  EXPECT_EQ(s.DureeIncrustation, 9);
+  EXPECT_EQ(s.BorderSize, 4);
+  EXPECT_EQ(s.IncrustX, 300);
+  EXPECT_EQ(s.Alignment, filters::TInlaySettings{}.Alignment) << "the running program's, not a setting";
 }
 
 }  // namespace

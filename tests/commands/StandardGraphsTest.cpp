@@ -205,6 +205,28 @@ TEST_F(StandardGraphsTest, BurnInChangesThePicturesOnlyAroundTheInlay) {
   }
 }
 
+// With the settings as they start, the caption near the lower right corner
+// ends inside the picture: lines aligned on the right, so that a date longer
+// than its time is not cut by the picture's edge.
+TEST_F(StandardGraphsTest, TheDefaultInlayEndsInsideThePicture) {
+  catalogue.Settings.Inlay = filters::TInlaySettings{};
+  catalogue.Settings.Inlay.Font.Size = -30;  // large letters, long lines
+  const QString source = Path("type2_pal.avi");
+  const QString out = Run("type2_pal.avi", "Incruster");
+  const QByteArray a = GreyPictures(source), b = GreyPictures(out);
+  ASSERT_EQ(a.size(), b.size());
+  constexpr int width = 720;
+  int right = -1, left = width;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (std::abs(int(quint8(a[i])) - int(quint8(b[i]))) <= 40) continue;
+    right = std::max(right, int(i % width));
+    left = std::min(left, int(i % width));
+  }
+  ASSERT_GE(right, 0) << "nothing drawn";
+  EXPECT_LT(right, width - 4);
+  EXPECT_GT(left, width / 2);
+}
+
 // A source cut short is refused before anything is written; the reason
 // reaches the user.
 TEST_F(StandardGraphsTest, ASourceCutShortWritesNothing) {

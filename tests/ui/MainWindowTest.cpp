@@ -1,6 +1,7 @@
 // The main window as a user meets it: views, action states, the status bar,
 // the messages other threads post, the copy menu, shortcuts and closing.
 #include "ui/MainWindowFixture.h"
+#include "ui/PlayerTexts.h"
 
 #include "support/TestSupport.h"
 #include "base/TextFormat.h"
@@ -41,13 +42,13 @@ using tavrin::test::CopyClip;
 
 TEST(MainWindowTexts, PositionTextCountsFramesOrTime) {
   // 1500 frames at 25 a second are 60 s: 0 h, 1 min, 0 s, frame 0.
-  EXPECT_EQ(PositionText(1500, 25), QStringLiteral("0:01:00:00"));
+  EXPECT_EQ(PlayerPositionText(1500, 25), QStringLiteral("0:01:00:00"));
   // 1512 frames: 60 s and 12 frames.
-  EXPECT_EQ(PositionText(1512, 25), QStringLiteral("0:01:00:12"));
+  EXPECT_EQ(PlayerPositionText(1512, 25), QStringLiteral("0:01:00:12"));
   // Without a rate the position is in 100-ns units: 1.5 s.
-  EXPECT_EQ(PositionText(15000000, 0), QStringLiteral("0:00:01:500"));
+  EXPECT_EQ(PlayerPositionText(15000000, 0), QStringLiteral("0:00:01:500"));
   // 3 h 25 min 45 s at 29.97: s = trunc(368999 / 29.97) = 12312.
-  EXPECT_EQ(PositionText(368999, 29.97), QStringLiteral("3:25:12:") + QString::number(int(368999 - 12312 * 29.97)).rightJustified(2, u'0'));
+  EXPECT_EQ(PlayerPositionText(368999, 29.97), QStringLiteral("3:25:12:") + QString::number(int(368999 - 12312 * 29.97)).rightJustified(2, u'0'));
 }
 
 TEST(MainWindowTexts, CountLabelPluralsFollowEachCount) {

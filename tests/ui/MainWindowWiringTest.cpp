@@ -8,6 +8,7 @@
 #include "app/TCheckAction.h"
 #include "app/TIntegerAction.h"
 #include "app/TKtAppliMan.h"
+#include "commands/CommandCatalogue.h"
 #include "commands/CommandEngine.h"
 #include "preview/Tviewdm.h"
 #include "scenes/ReadScnFile.h"
@@ -429,6 +430,18 @@ TEST_F(MainWindowWiring, TheInlaySettingsRedrawThePictureInView) {
   EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(ctrl->Checked());
   EXPECT_EQ(A("caPlayPause")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Space));
+  // The lines start aligned on the right; the alignment chosen in the
+  // editor is the one the burn-in draws with.
+  EXPECT_EQ(editor->Alignment(), 2);
+  QAbstractButton* together = nullptr;
+  for (QAbstractButton* b : editor->findChildren<QAbstractButton*>())
+    if (b->toolTip() == QStringLiteral("Center the two lines together")) together = b;
+  ASSERT_TRUE(together);
+  QTest::mouseClick(together, Qt::LeftButton);
+  ASSERT_TRUE(w.RunCommand(QStringLiteral("Incruster")));
+  for (int i = 0; i < 1000 && w.Catalogue().Settings.Inlay.Alignment != 1; ++i) QTest::qWait(10);
+  EXPECT_EQ(w.Catalogue().Settings.Inlay.Alignment, 1);
+  Settle();
   editor->close();
   Settle();
   EXPECT_FALSE(dynamic_cast<TCheckAction*>(A("caEditerIncrust"))->Checked());

@@ -325,21 +325,3 @@ TEST_F(Player, ClosingWhilePlayingOrSeekingNeverHangs) {
   preview.ClearPreview();
 }
 
-// Not a check: keeps the player on screen for a look at it (run with
-// --gtest_also_run_disabled_tests on a real display). TAVRIN_PLAYER_CLIP
-// names the file, TAVRIN_PLAYER_MODE is "inlay", "full" or "message", and
-// TAVRIN_PLAYER_HOLD_MS how long it stays.
-TEST_F(Player, DISABLED_StaysOnScreenForALook) {
-  const QString clip = qEnvironmentVariable("TAVRIN_PLAYER_CLIP", ClipPath("type1_pal.avi"));
-  const QString mode = qEnvironmentVariable("TAVRIN_PLAYER_MODE", "inlay");
-  filters::TInlaySettings inlay;
-  inlay.DisplayInlay = true;
-  preview.ApplyInlaySettings(inlay, nullptr);
-  view->resize(900, 700);
-  Open(clip);
-  preview.SeekAndWait(12);
-  view->Timer1Timer();
-  if (mode == "inlay") QTest::mouseClick(view->CornerSquare(), Qt::LeftButton);
-  if (mode == "full") view->SetFullScreen(true);
-  QTest::qWait(qEnvironmentVariableIntValue("TAVRIN_PLAYER_HOLD_MS") + 500);
-}
