@@ -106,11 +106,12 @@ TEST(HeaderConversionsCommand, DvgrabNamesThePiecesOfAShiftedCopyWithTheShiftedD
     const QString grabs = f.Path(QString::fromLatin1(c.file).section('.', 0, 0) + "_pieces");
     ASSERT_TRUE(QDir().mkpath(grabs));
     QStringList pieces;
-    // dvgrab now and then meets the end of its input before it starts.
+    // dvgrab now and then meets the end of its input before it starts, or
+    // never ends: such a run is stopped and tried again.
     for (int attempt = 0; attempt < 5 && pieces.size() < 2; ++attempt) {
       for (const QString& old : QDir(grabs).entryList(QDir::Files)) QFile::remove(grabs + "/" + old);
-      RunProgram("sh", {"-c", "cd \"$1\" && dvgrab -I \"$2\" -autosplit=3600 -timestamp -format raw -size 0 p- "
-                              ">/dev/null 2>&1 </dev/null", "sh", grabs, raw});
+      RunProgram("sh", {"-c", "cd \"$1\" && timeout -k 5 30 dvgrab -I \"$2\" -autosplit=3600 -timestamp -format raw "
+                              "-size 0 p- >/dev/null 2>&1 </dev/null", "sh", grabs, raw});
       pieces = QDir(grabs).entryList({"p-*.dv"}, QDir::Files, QDir::Name);
     }
     EXPECT_EQ(pieces, c.pieces);

@@ -150,14 +150,14 @@ TEST_F(CutScenesTest, ThePiecesAreThoseDvgrabSplitsTheTapeInto) {
   const QString tape = media::test::GenerateClip(dir.path(), "tape.dv", kJumps);
   QDir(dir.path()).mkdir("dvgrab");
   QStringList grabbed;
-  // Reading a file, dvgrab now and then sees its end before it starts.
   // Reading a file, dvgrab now and then sees its end before it starts, or
   // drops a frame as if the capture had lost it: such a run is repeated.
   const qint64 tapeSize = QFileInfo(tape).size();
   qint64 grabbedSize = 0;
   for (int attempt = 0; attempt < 8 && grabbedSize != tapeSize; ++attempt) {
     for (const QString& old : QDir(Path("dvgrab")).entryList({"piece_*"})) QFile::remove(Path("dvgrab/" + old));
-    RunProgram("dvgrab", {"-I", tape, "-autosplit=5", "-format", "raw", "-size", "0", Path("dvgrab/piece_")});
+    RunProgram("timeout", {"-k", "5", "30", "dvgrab", "-I", tape, "-autosplit=5", "-format", "raw", "-size", "0",
+                           Path("dvgrab/piece_")});
     grabbed = QDir(Path("dvgrab")).entryList({"piece_*.dv"}, QDir::Files, QDir::Name);
     grabbedSize = 0;
     for (const QString& piece : grabbed) grabbedSize += QFileInfo(Path("dvgrab/" + piece)).size();

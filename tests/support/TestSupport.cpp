@@ -95,7 +95,11 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
     return r;
   }
   p.closeWriteChannel();
-  p.waitForFinished(120000);
+  if (!p.waitForFinished(120000)) {
+    // A tool that never ends is stopped, never left running behind the test.
+    p.kill();
+    p.waitForFinished(5000);
+  }
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.out = p.readAllStandardOutput();
   r.err = p.readAllStandardError();
