@@ -412,7 +412,7 @@ bool AviReader::MapSource() {
   return file && file->Map();
 }
 
-std::span<const std::uint8_t> AviReader::ViewSample(int stream, std::int64_t sample) const {
+std::span<const std::uint8_t> AviReader::ViewSample(int stream, std::int64_t sample) {
   const auto samples = Samples(stream);
   if (!source_ || sample < 0 || sample >= std::int64_t(samples.size())) return {};
   const AviIndexEntry& e = samples[std::size_t(sample)];

@@ -96,7 +96,7 @@ class AviReader {
   // A whole sample in place in the mapped file (or the bytes in memory);
   // empty when the source is not mapped or the sample does not lie inside
   // it. Valid until the reader closes; check SourceCut after using it.
-  std::span<const std::uint8_t> ViewSample(int stream, std::int64_t sample) const;
+  std::span<const std::uint8_t> ViewSample(int stream, std::int64_t sample);
   // True when the mapped file was cut short by another program while it
   // was read: viewed bytes that it lost read as zeros.
   bool SourceCut() const { return source_ && source_->CutWhileViewed(); }

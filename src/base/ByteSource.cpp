@@ -42,7 +42,7 @@ std::span<const std::uint8_t> Part(const std::uint8_t* data, std::int64_t size, 
 
 }  // namespace
 
-std::span<const std::uint8_t> ByteSource::View(std::int64_t, std::int64_t) const { return {}; }
+std::span<const std::uint8_t> ByteSource::View(std::int64_t, std::int64_t) { return {}; }
 
 FileSource::FileSource(const QString& path) : path_(path) { fd_ = OpenRegular(path, O_RDONLY, &size_); }
 
@@ -56,8 +56,11 @@ bool FileSource::Map() {
   return mapped_ != nullptr;
 }
 
-std::span<const std::uint8_t> FileSource::View(std::int64_t offset, std::int64_t count) const {
-  return mapped_ ? Part(mapped_->Data(), mapped_->Size(), offset, count) : std::span<const std::uint8_t>();
+std::span<const std::uint8_t> FileSource::View(std::int64_t offset, std::int64_t count) {
+  if (!mapped_) return {};
+  const std::span<const std::uint8_t> part = Part(mapped_->Data(), mapped_->Size(), offset, count);
+  if (!part.empty()) mapped_->WillRead(offset, count);
+  return part;
 }
 
 bool FileSource::CutWhileViewed() const { return mapped_ && mapped_->Cut(); }
@@ -85,7 +88,7 @@ std::int64_t MemorySource::ReadAt(std::int64_t offset, void* buffer, std::int64_
   return n;
 }
 
-std::span<const std::uint8_t> MemorySource::View(std::int64_t offset, std::int64_t count) const {
+std::span<const std::uint8_t> MemorySource::View(std::int64_t offset, std::int64_t count) {
   return Part(reinterpret_cast<const std::uint8_t*>(bytes_.constData()), bytes_.size(), offset, count);
 }
 

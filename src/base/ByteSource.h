@@ -19,8 +19,9 @@ class ByteSource {
   virtual std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) = 0;
   // The bytes in place, for a source held in memory: empty when the source
   // is not, or when they do not all lie inside it. Valid while the source
-  // lives; check CutWhileViewed after using them.
-  virtual std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) const;
+  // lives; check CutWhileViewed after using them. Not for several threads
+  // at once.
+  virtual std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count);
   // True when the data shrank under a view, whose lost bytes read as zeros.
   virtual bool CutWhileViewed() const { return false; }
 };
@@ -41,7 +42,7 @@ class FileSource final : public ByteSource {
   // Maps the file so that View gives its bytes without a copy; false when
   // the system refuses (reading goes on as before).
   bool Map();
-  std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) const override;
+  std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) override;
   bool CutWhileViewed() const override;
 
  private:
@@ -56,7 +57,7 @@ class MemorySource final : public ByteSource {
   explicit MemorySource(QByteArray bytes) : bytes_(std::move(bytes)) {}
   std::int64_t Size() const override { return bytes_.size(); }
   std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) override;
-  std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) const override;
+  std::span<const std::uint8_t> View(std::int64_t offset, std::int64_t count) override;
 
  private:
   QByteArray bytes_;

@@ -1,5 +1,6 @@
 #include "base/MappedFile.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -110,6 +111,19 @@ std::optional<MappedFile::Origin> MappedFile::Locate(const void* data, std::size
       return Origin{slot.fd, std::int64_t(at - begin)};
   }
   return std::nullopt;
+}
+
+void MappedFile::WillRead(std::int64_t offset, std::int64_t count) {
+  // Large enough that the call costs little per page, small enough that a
+  // seek does not map much that is never read.
+  constexpr std::int64_t kWindow = 4 << 20;
+  if (offset >= readyFrom_ && offset + count <= readyTo_) return;
+  const auto page = std::int64_t(pageSize);
+  readyFrom_ = std::clamp<std::int64_t>(offset, 0, size_) / page * page;
+  readyTo_ = std::min(size_, readyFrom_ + std::max(kWindow, offset + count - readyFrom_));
+  // Errors (an old system without the call, a file cut short) leave the
+  // pages to be mapped as they are read.
+  ::madvise(const_cast<std::uint8_t*>(data_) + readyFrom_, std::size_t(readyTo_ - readyFrom_), MADV_POPULATE_READ);
 }
 
 bool MappedFile::Cut() const { return slots[std::size_t(slot_)].cut.load(std::memory_order_acquire); }

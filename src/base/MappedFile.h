@@ -25,6 +25,10 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
 
   const std::uint8_t* Data() const { return data_; }
+  // Says that [offset, offset + count) is about to be read: the pages of a
+  // window from there on are mapped in one go, instead of one fault after
+  // another while the bytes are used. For one reading thread.
+  void WillRead(std::int64_t offset, std::int64_t count);
   std::int64_t Size() const { return size_; }
   // True once a read fell into a part of the file that no longer exists;
   // the bytes read there were zeros.
@@ -45,6 +49,7 @@ class MappedFile {
   const std::uint8_t* data_;
   std::int64_t size_;
   int slot_;
+  std::int64_t readyFrom_ = 0, readyTo_ = 0;  // the window mapped last
 };
 
 }  // namespace tavrin

@@ -229,6 +229,16 @@ DvAudioFrame DecodeDvAudio(std::span<const std::uint8_t> frame, std::span<std::i
   const std::uint32_t bits = info.format.bits;
   const std::uint32_t halves = channels / ChannelsPerHalf(bits);
   const SampleOffsets& offsets = SampleOffsetTable(layout.system, bits);
+  // The samples are shuffled across the whole frame, so reading them in
+  // order would wait on memory at nearly every one; the audio blocks are
+  // asked for first, all at once, in memory order.
+  const int sequences = DvSystemFacts(layout.system).difSequences;
+  for (std::size_t s = 0; s < std::size_t(sequences); ++s)
+    for (std::size_t k = 0; k < kAudioBlocksPerSequence; ++k) {
+      const std::uint8_t* block = frame.data() + s * kDifSequenceSize + kAudioBlockOffsets[k];
+      __builtin_prefetch(block);
+      __builtin_prefetch(block + kDifBlockSize - 1);
+    }
   for (std::uint32_t n = 0; n < info.samples; ++n) {
     const std::uint8_t* first = frame.data() + offsets[n];
     std::int16_t* out = pcm.data() + std::size_t(n) * channels;
