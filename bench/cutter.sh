@@ -61,6 +61,7 @@ for layout in type1 type2; do
   echo "$layout: $pieces pieces" >&2
 done
 
+frames_of() { ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
 echo "tape: $frames frames, ten recordings, $runs runs, medians"
 for layout in type1 type2; do
   for what in "" .disk .cpu; do
@@ -69,7 +70,6 @@ for layout in type1 type2; do
       printf "%-12s cp %7.3f s   tavrin-cli %7.3f s   tavrin-cli/cp %.3f\n", l, c / 1e6, o / 1e6, o / c }'
   done
   count=$(ls "$work/$layout"/tape_scene_*.avi | wc -l)
-  echo "check $layout: $count pieces of $(for f in "$work/$layout"/tape_scene_*.avi; do
-    ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$f"
-  done | awk '{ s += $1 } END { print s }') frames"
+  echo "check $layout: $count pieces of $(for f in "$work/$layout"/tape_scene_*.avi; do frames_of "$f"; done |
+    awk '{ s += $1 } END { print s }') frames, the tape $(frames_of "$work/$layout/tape.avi")"
 done
