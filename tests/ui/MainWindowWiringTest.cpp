@@ -94,6 +94,20 @@ class MainWindowWiring : public MainWindowTest {
   }
 };
 
+// The next codec dialog gets a choice other than the file's, then OK.
+void AnswerCodecWithAnotherChoice() {
+  OnNextModal([](QWidget& modal) {
+    auto* dialog = qobject_cast<CodecDialog*>(&modal);
+    if (!dialog) return;
+    for (QAbstractButton* choice : dialog->Choices()->buttons())
+      if (!choice->isChecked()) {
+        choice->setChecked(true);
+        break;
+      }
+    dialog->OkButton()->click();
+  });
+}
+
 TEST_F(MainWindowWiring, ThePlayerShowsTheFirstFrameWithItsCodesAndAClickLoadsTheOtherFile) {
   TUIForm& w = Make();
   const QString ntsc = CopyClip(QStringLiteral("type1_ntsc.avi"), Videos());
@@ -155,16 +169,7 @@ TEST_F(MainWindowWiring, ACommandOnThePreviewedFileReleasesItAndThePlayerComesBa
   Open({pal});
   const QString before = w.CurrentVideo()->Codec;
   // Ctrl+K asks for the codec: another choice than the file's, then OK.
-  OnNextModal([](QWidget& modal) {
-    auto* dialog = qobject_cast<CodecDialog*>(&modal);
-    if (!dialog) return;
-    for (QAbstractButton* choice : dialog->Choices()->buttons())
-      if (!choice->isChecked()) {
-        choice->setChecked(true);
-        break;
-      }
-    dialog->OkButton()->click();
-  });
+  AnswerCodecWithAnotherChoice();
   // The player tells why it shows no picture the moment the preview lets go.
   bool released = false;
   QObject::connect(Player()->MessageBox(), &QTextEdit::textChanged, [&] { released = released || Preview()->CommandBreak(); });
@@ -188,16 +193,7 @@ TEST_F(MainWindowWiring, AFileReadAgainWhileTheSceneEditorIsOpenIsTheOneShown) {
   Settle();
   ASSERT_TRUE(w.SceneEditor().Open);
   const QString before = w.CurrentVideo()->Codec;
-  OnNextModal([](QWidget& modal) {
-    auto* dialog = qobject_cast<CodecDialog*>(&modal);
-    if (!dialog) return;
-    for (QAbstractButton* choice : dialog->Choices()->buttons())
-      if (!choice->isChecked()) {
-        choice->setChecked(true);
-        break;
-      }
-    dialog->OkButton()->click();
-  });
+  AnswerCodecWithAnotherChoice();
   QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
   WaitForCommand();
   // The command made a new record of the file: the old one is gone.
