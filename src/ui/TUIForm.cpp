@@ -135,6 +135,12 @@ TUIForm::~TUIForm() {
   d_->list->OnOpenStart = nullptr;
   d_->list->OnOpenFolderFound = nullptr;
   d_->list->OnOpenFileFound = nullptr;
+  // A command still running ends while the window is whole: its end
+  // refreshes the window's actions through the engine.
+  if (d_->engine) {
+    d_->engine->AbortAll();
+    d_->engine->WaitIdle();
+  }
   d_->engine.reset();
   DestroyPanes();
   d_->list->AbortOpening();

@@ -75,9 +75,10 @@ QString SoundOnlyClip(const QString& folder) {
   return out;
 }
 
+// The record outlives the preview that shows it.
 struct Preview {
-  Tviewdm view{nullptr, false};
   std::unique_ptr<TaviFichier> record;
+  Tviewdm view{nullptr, false};
   bool Load(const QString& file) {
     record = std::make_unique<TaviFichier>(file);
     return view.LoadPreview(record.get());
@@ -264,10 +265,12 @@ TEST(Tviewdm, TheInlayStartsWhereTheBurnInDrawsIt) {
 TEST(Tviewdm, PlayingHandsTheDeviceTheSoundFfmpegDecodes) {
   for (const char* clip : {"type2_pal.avi", "type1_ntsc.avi"}) {
     SCOPED_TRACE(clip);
-    Preview p;
+    // What the tap writes to outlives the preview, whose streaming thread
+    // may still hand it a sample while it stops.
     QByteArray tapped;
     avi::WaveFormatEx format;
     std::mutex lock;
+    Preview p;
     p.view.SetSoundTap([&](const QByteArray& pcm, const avi::WaveFormatEx& f) {
       std::lock_guard guard(lock);
       tapped += pcm;
@@ -306,8 +309,8 @@ TEST(Tviewdm, PlayingHandsTheDeviceTheSoundFfmpegDecodes) {
 }
 
 TEST(Tviewdm, PauseStopsTheSoundAndVolumeAndMuteAreKept) {
-  Preview p;
   std::atomic<qint64> bytes{0};
+  Preview p;
   p.view.SetSoundTap([&](const QByteArray& pcm, const avi::WaveFormatEx&) { bytes += pcm.size(); });
   ASSERT_TRUE(p.Load(ClipPath("type2_pal.avi")));
   p.view.SetPlaying(true);
@@ -370,15 +373,15 @@ TEST(Tviewdm, NothingRunsInsideASeeksWait) {
 // pictures follow its clock to the end; the device's sound is what ffmpeg
 // decodes.
 TEST(Tviewdm, PlaysThroughASoundDeviceWhereThereIsOne) {
-  Tviewdm view(nullptr, true);
-  if (!view.SoundDevicePresent()) GTEST_SKIP() << "no sound device here";
   QByteArray tapped;
   std::mutex lock;
+  TaviFichier record(ClipPath("type1_pal.avi"));
+  Tviewdm view(nullptr, true);
+  if (!view.SoundDevicePresent()) GTEST_SKIP() << "no sound device here";
   view.SetSoundTap([&](const QByteArray& pcm, const avi::WaveFormatEx&) {
     std::lock_guard guard(lock);
     tapped += pcm;
   });
-  TaviFichier record(ClipPath("type1_pal.avi"));
   ASSERT_TRUE(view.LoadPreview(&record));
   {
     std::lock_guard guard(lock);
