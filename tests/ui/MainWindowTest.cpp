@@ -202,7 +202,9 @@ TEST_F(MainWindowTest, WindowMessagesChangeOnlyWhatTheirValuesSay) {
   texts.Timecode = QStringLiteral("00:00:01.00");
   w.PositionTick(25, texts);
   texts.Datecode = QStringLiteral("changed after posting");
-  Settle();
+  // Only the window's posted messages: the player, playing, would put its
+  // own texts in the panel at its next tick.
+  QCoreApplication::sendPostedEvents(&w);
   EXPECT_EQ(w.InfoPanel()->DatecodeText(), QStringLiteral("14/06/2005 10:20:31"));
   EXPECT_EQ(w.InfoPanel()->TimecodeText(), QStringLiteral("00:00:01.00"));
 
