@@ -552,10 +552,12 @@ void TUIForm::AttachActionHooks() {
       {"naAvanceMinute", Navigation::MinuteForward}, {"naAvanceFin", Navigation::ToEnd},
       {"naReculeFrame", Navigation::FrameBack},     {"naReculeSeconde", Navigation::SecondBack},
       {"naReculeMinute", Navigation::MinuteBack},   {"naReculeDebut", Navigation::ToStart}};
-  for (const auto& [name, step] : steps)
-    OnApplied(a(name), [this, step] {
+  for (const auto& entry : steps) {
+    const Navigation step = entry.second;
+    OnApplied(a(entry.first), [this, step] {
       if (OnNavigate) OnNavigate(step);
     });
+  }
   const auto sceneStep = [this](bool next) {
     return [this, next] {
       TaviFichier* video = d_->current;

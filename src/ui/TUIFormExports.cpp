@@ -34,8 +34,9 @@ void TUIForm::AttachExportHooks() {
   TKtActionList& al = d_->al;
   const std::pair<const char*, ListExportKind> exports[] = {{"waExportCSV", ListExportKind::Csv},
                                                             {"waExportExcel", ListExportKind::Spreadsheet}};
-  for (const auto& [name, kind] : exports) {
-    auto* action = Find<TWidestringAction>(al, name);
+  for (const auto& entry : exports) {
+    const ListExportKind kind = entry.second;
+    auto* action = Find<TWidestringAction>(al, entry.first);
     if (!action) continue;
     action->OnPrepare = [this, kind](QString& path) {
       const QString proposed = path.isEmpty() ? ProposedExportTo(kind) : path;
