@@ -9,8 +9,8 @@
 namespace tavrin::ui {
 namespace {
 
-// Exec keys quote an argument that holds spaces or the characters the
-// desktop entry specification reserves.
+// Exec keys quote an argument that holds spaces or the characters desktop
+// entries reserve for themselves.
 QString QuotedExec(const QString& program) {
   QString quoted = program;
   for (const char* special : {"\\", "\"", "`", "$"}) quoted.replace(QLatin1String(special), u'\\' + QLatin1String(special));
