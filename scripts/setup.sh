@@ -13,7 +13,7 @@ packages=(
   libzip-dev libxlsxwriter-dev
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-liberation fontconfig
-  ffmpeg mediainfo dvgrab
+  ffmpeg mediainfo dvgrab mkvtoolnix
   dbus-daemon
   xvfb xauth
   util-linux mount
