@@ -12,9 +12,12 @@ constexpr int kExitUsage = 2;
 
 // --report FILE (may be given more than once)
 int RunReportCommand(const CliArgs& args);
-// --frames FILE [--breaks] (may be given more than once): one line per DV
-// frame with what the date detector reads and the scene it gives the frame.
+// --frames FILE [--breaks] [--format tsv|csv|json] (may be given more than
+// once): one row per DV frame with what its packs say, its offset, the scene
+// the date detector gives it and whether its codes carry on.
 int RunFramesCommand(const CliArgs& args);
+// --qc [--format text|json] FILE...: the capture report of each file.
+int RunQcCommand(const CliArgs& args);
 // --set NAME=VALUE (may be given more than once): an action's value for this
 // run, by script name; runs before every other command.
 int RunSetCommand(const CliArgs& args);

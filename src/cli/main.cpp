@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
 #include "cli/HeadlessActions.h"
+#include "cli/ReportFormat.h"
 #include "cli/CommandWords.h"
 #include "cli/SwitchWords.h"
 #include "app/ActionTable.h"
@@ -20,8 +21,10 @@ using namespace tavrin::cli;
 // Every option of the command line, in the order of the help text.
 const CliOptionSpec kOptions[] = {
     {"--report", 1, "FILE", "print the RIFF structure report of FILE as plain text"},
-    {"--frames", 1, "FILE", "print one line per DV frame of FILE: datecode, timecode, aspect, audio, scene"},
+    {"--frames", 1, "FILE", "print one row per DV frame of FILE: offset, datecode, timecode, aspect, audio, scene, recording start, breaks, missing AAUX"},
     {"--breaks", 0, "", "with --frames, print only the first frame of each scene"},
+    {"--qc", 0, "", "print the capture report of every listed file: repeated, dropped, reset and broken timecodes, frames without AAUX, sound format changes, dates going back"},
+    {"--format", 1, "FORMAT", "output of --frames: tsv (default), csv or json; of --qc: text (default) or json"},
     {"--info", 0, "", "print the information panel of every listed file"},
     {"--list", 0, "", "print the full names of the listed files, in list order"},
     {"--sort", 1, "KEY", "list order: alpha, extension, path, size, modify, datecode, timecode, duration"},
@@ -65,6 +68,7 @@ const Command kCommands[] = {
     {"--set", RunSetCommand},
     {"--report", RunReportCommand},
     {"--frames", RunFramesCommand},
+    {"--qc", RunQcCommand},
     {"--list-actions", RunListActionsCommand},
     {"--script", RunScriptCommand},
     {"--info", RunInfoCommand},
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
     std::fputs(qPrintable(usage()), stderr);
     return kExitUsage;
   }
+  if (!CheckFormatOption(args)) return kExitUsage;
   int status = kExitDone;
   for (const Command* c : commands) {
     status = std::max(status, c->run(args));

@@ -15,13 +15,16 @@ DvSourceHead BuildDateSceneGraph(Graph& graph, const QString& file, const std::s
   DvSourceHead head = AddDvSource(graph, file);
   if (!head) return head;
   auto renderer = std::make_shared<NullRenderer>();
-  graph.AddFilter(detector, QStringLiteral("scenedetect"));
   graph.AddFilter(renderer, QStringLiteral("nullrender"));
-  if (graph.ConnectDirect(head.frames, detector->Input()) != S_OK) {
-    head.failure = {QStringLiteral("%1: no DV stream").arg(file), QStringLiteral("date detector: connecting")};
-    return head;
+  OutputPin* last = head.frames;
+  if (detector) {
+    graph.AddFilter(detector, QStringLiteral("scenedetect"));
+    if (graph.ConnectDirect(head.frames, detector->Input()) != S_OK) {
+      head.failure = {QStringLiteral("%1: no DV stream").arg(file), QStringLiteral("date detector: connecting")};
+      return head;
+    }
+    last = detector->Output();
   }
-  OutputPin* last = detector->Output();
   if (tap) {
     graph.AddFilter(tap, tap->Name().isEmpty() ? QStringLiteral("tap") : tap->Name());
     if (graph.ConnectDirect(last, tap->Input()) != S_OK) last = nullptr;

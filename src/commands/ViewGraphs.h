@@ -13,7 +13,8 @@ namespace tavrin::commands {
 // Source, splitter, the date detector ("scenedetect") on the DV stream of
 // either layout, then `tap` when given (a stage that looks at every frame
 // after the detector), then a null renderer ("nullrender"). The detector's
-// callbacks are the caller's to set.
+// callbacks are the caller's to set. Without a detector the tap reads the
+// splitter's frames itself: the quickest way through every frame's packs.
 DvSourceHead BuildDateSceneGraph(media::Graph& graph, const QString& file,
                                  const std::shared_ptr<filters::Tdv_sceneDetect>& detector,
                                  const std::shared_ptr<media::Filter>& tap = nullptr);

@@ -144,6 +144,13 @@ std::optional<TDvAudioInfo> ReadAudioInfo(std::span<const std::uint8_t> frame) {
   return info;
 }
 
+std::optional<bool> ReadRecordingStart(std::span<const std::uint8_t> frame) {
+  constexpr std::uint8_t kRecStartBit = 0x80;
+  const auto block = FindAudioAuxBlock(frame, kPackAauxSourceControl);
+  if (!block) return std::nullopt;
+  return ((*block)[kAauxPackOffset + 2] & kRecStartBit) == 0;
+}
+
 std::optional<bool> ReadWideScreen(std::span<const std::uint8_t> frame) {
   const auto pack = FindDvPack(frame, kPackVauxSourceControl);
   if (!pack) return std::nullopt;

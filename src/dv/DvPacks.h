@@ -53,6 +53,11 @@ std::optional<TDatecodeFields> ReadDatecode(std::span<const std::uint8_t> frame)
 // AAUX SOURCE pack (0x50) of the audio blocks.
 std::optional<TDvAudioInfo> ReadAudioInfo(std::span<const std::uint8_t> frame);
 
+// AAUX SOURCE CONTROL pack (0x51): true when the frame is the first of a
+// recording (the REC ST bit, PC2 bit 7, is active low). Camcorders set it on
+// the frames where recording was started; none without the pack.
+std::optional<bool> ReadRecordingStart(std::span<const std::uint8_t> frame);
+
 // VAUX SOURCE CONTROL pack (0x61): true when the picture is 16:9.
 std::optional<bool> ReadWideScreen(std::span<const std::uint8_t> frame);
 

@@ -25,10 +25,25 @@ class FramesCommand : public ::testing::Test {
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
   }
+  // Each row's frame, datecode, timecode, aspect, audio and scene, joined by
+  // tabs.
+  static QList<QByteArray> Rows(const ProcessResult& r) {
+    QList<QStringList> columns;
+    for (const char* c : {"frame", "datecode", "timecode", "aspect", "audio", "scene"})
+      columns.append(FramesColumn(r.out, c));
+    QList<QByteArray> rows;
+    for (qsizetype i = 0; i < columns.first().size(); ++i) {
+      QStringList cells;
+      for (const QStringList& column : columns) cells.append(column.value(i));
+      rows.append(cells.join(u'\t').toUtf8());
+    }
+    return rows;
+  }
   QTemporaryDir dir_;
 };
 
-constexpr const char* kHeader = "frame\tdatecode\ttimecode\taspect\taudio\tscene";
+constexpr const char* kHeader =
+    "frame\toffset\tdatecode\ttimecode\taspect\taudio\tscene\trec_start\ttc_break\tdate_break\tno_aaux";
 
 TEST_F(FramesCommand, PrintsEveryFrameWithItsScene) {
   // An hour's jump at 30, no datecode on 45..59 (a break at 45).
@@ -37,14 +52,14 @@ TEST_F(FramesCommand, PrintsEveryFrameWithItsScene) {
                                   {"--type", type, "--frames", "60", "--jump", "30=2005-06-14 11:20:30", "--nodate", "45-59"});
     const ProcessResult r = RunProgram(CliPath(), {"--frames", clip});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QList<QByteArray> lines = Lines(r);
-    ASSERT_EQ(lines.size(), 61) << type;
-    EXPECT_EQ(lines[0], kHeader);
-    EXPECT_EQ(lines[1], "0\t2005-06-14 10:20:30\t00:00:00:00\t4:3\t48000/16/2\t1");
-    EXPECT_EQ(lines[30], "29\t2005-06-14 10:20:31\t00:00:01:04\t4:3\t48000/16/2\t1");
-    EXPECT_EQ(lines[31], "30\t2005-06-14 11:20:30\t00:00:01:05\t4:3\t48000/16/2\t2");
-    EXPECT_EQ(lines[46], "45\t-\t00:00:01:20\t4:3\t48000/16/2\t3");
-    EXPECT_EQ(lines[60], "59\t-\t00:00:02:09\t4:3\t48000/16/2\t3");
+    ASSERT_EQ(Lines(r).size(), 61) << type;
+    EXPECT_EQ(Lines(r)[0], kHeader);
+    const QList<QByteArray> rows = Rows(r);
+    EXPECT_EQ(rows[0], "0\t2005-06-14 10:20:30\t00:00:00:00\t4:3\t48000/16/2\t1");
+    EXPECT_EQ(rows[29], "29\t2005-06-14 10:20:31\t00:00:01:04\t4:3\t48000/16/2\t1");
+    EXPECT_EQ(rows[30], "30\t2005-06-14 11:20:30\t00:00:01:05\t4:3\t48000/16/2\t2");
+    EXPECT_EQ(rows[45], "45\t\t00:00:01:20\t4:3\t48000/16/2\t3");
+    EXPECT_EQ(rows[59], "59\t\t00:00:02:09\t4:3\t48000/16/2\t3");
   }
 }
 
@@ -56,10 +71,11 @@ TEST_F(FramesCommand, BreaksPrintsTheFirstFrameOfEachScene) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   // The 6 s step at 20 from 10:20:30 (frame 19) breaks, the year back at 50
   // breaks, the aspect at 70 breaks.
-  EXPECT_EQ(Lines(r), (QList<QByteArray>{kHeader, "0\t2005-06-14 10:20:30\t00:00:00:00\t16:9\t32000/16/2\t1",
-                                         "20\t2005-06-14 10:20:36\t00:00:00:20\t16:9\t32000/16/2\t2",
-                                         "50\t2004-01-01 00:00:00\t00:00:01:20\t16:9\t32000/16/2\t3",
-                                         "70\t2004-01-01 00:00:00\t00:00:02:10\t4:3\t32000/16/2\t4"}));
+  EXPECT_EQ(Lines(r).value(0), kHeader);
+  EXPECT_EQ(Rows(r), (QList<QByteArray>{"0\t2005-06-14 10:20:30\t00:00:00:00\t16:9\t32000/16/2\t1",
+                                       "20\t2005-06-14 10:20:36\t00:00:00:20\t16:9\t32000/16/2\t2",
+                                       "50\t2004-01-01 00:00:00\t00:00:01:20\t16:9\t32000/16/2\t3",
+                                       "70\t2004-01-01 00:00:00\t00:00:02:10\t4:3\t32000/16/2\t4"}));
   // A value never begins with "--": the file may follow the other option.
   const ProcessResult before = RunProgram(CliPath(), {"--frames", "--breaks", clip});
   ASSERT_EQ(before.exitCode, 0) << before.err.toStdString();

@@ -37,10 +37,7 @@ ProcessResult Cli(const QStringList& args) {
 QStringList Datecodes(const QString& path) {
   const ProcessResult r = RunProgram(CliPath(), {"--frames", path});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-  QStringList dates;
-  const QList<QByteArray> lines = r.out.trimmed().split('\n');
-  for (qsizetype i = 1; i < lines.size(); ++i) dates += QString::fromUtf8(lines[i].split('\t').value(1));
-  return dates;
+  return FramesColumn(r.out, "datecode");
 }
 
 QString RecordedDate(const QString& path) {

@@ -47,14 +47,11 @@ QString RecordedDate(const QString& path) {
   return QString::fromUtf8(r.out.trimmed());
 }
 
-// One column of --frames (1 datecode, 2 timecode), a line a frame.
-QStringList FramesColumn(const OpenFolder& f, const QString& path, int column) {
+// One column of --frames ("datecode", "timecode"), a cell a frame.
+QStringList FramesColumn(const OpenFolder& f, const QString& path, const char* column) {
   const ProcessResult r = f.Cli({"--frames", path});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-  QStringList values;
-  const QList<QByteArray> lines = r.out.trimmed().split('\n');
-  for (qsizetype i = 1; i < lines.size(); ++i) values += QString::fromUtf8(lines[i].split('\t').value(column));
-  return values;
+  return test::FramesColumn(r.out, column);
 }
 
 // Each frame of the result shows the datecode and timecode of a source
@@ -85,12 +82,12 @@ TEST(StandardCommands, ConvertBothWaysKeepingDatecodesAndTimecodes) {
     EXPECT_EQ(Probe(out, "stream=nb_read_frames").toInt(), c.frames);
     EXPECT_EQ(RecordedDate(out), RecordedDate(source));
 
-    const QStringList dates = FramesColumn(f, out, 1), sourceDates = FramesColumn(f, source, 1);
+    const QStringList dates = FramesColumn(f, out, "datecode"), sourceDates = FramesColumn(f, source, "datecode");
     ASSERT_EQ(dates.size(), c.frames);
     EXPECT_EQ(dates.count(sourceDates.front()), c.frames) << dates.join(',').toStdString();
     // The timecodes run as the source's, in order, their frames counted in
     // the new system's second (0 to 24 for PAL, 0 to 29 for NTSC).
-    const QStringList codes = FramesColumn(f, out, 2), sourceCodes = FramesColumn(f, source, 2);
+    const QStringList codes = FramesColumn(f, out, "timecode"), sourceCodes = FramesColumn(f, source, "timecode");
     for (qsizetype n = 0; n < codes.size(); ++n) {
       ASSERT_LT(codes[n].section(':', 3).toInt(), c.frames) << codes[n].toStdString();
       if (n > 0) EXPECT_LE(codes[n - 1], codes[n]) << "out of order";
@@ -111,8 +108,8 @@ TEST(StandardCommands, BurnInKeepsEveryFrameAndDatecode) {
     const QString out = f.Path(QFileInfo(source).completeBaseName() + "_in.avi");
     EXPECT_EQ(Probe(out, "stream=codec_name,width,height,r_frame_rate,nb_read_frames"),
               Probe(source, "stream=codec_name,width,height,r_frame_rate,nb_read_frames"));
-    EXPECT_EQ(FramesColumn(f, out, 1), FramesColumn(f, source, 1));
-    EXPECT_EQ(FramesColumn(f, out, 2), FramesColumn(f, source, 2));
+    EXPECT_EQ(FramesColumn(f, out, "datecode"), FramesColumn(f, source, "datecode"));
+    EXPECT_EQ(FramesColumn(f, out, "timecode"), FramesColumn(f, source, "timecode"));
   }
 }
 

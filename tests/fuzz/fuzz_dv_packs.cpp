@@ -30,6 +30,7 @@ void ReadEverything(std::span<const std::uint8_t> frame) {
   (void)ReadDatecode(frame);
   (void)ReadAudioInfo(frame);
   (void)ReadWideScreen(frame);
+  (void)ReadRecordingStart(frame);
   (void)ReadSystem525(frame);
   if (const auto system = DvFrameSystem(frame)) Check(DvSystemFacts(*system).frameSize == frame.size());
 }

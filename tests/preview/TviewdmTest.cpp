@@ -49,21 +49,21 @@ double Psnr(const QImage& a, const QImage& b) {
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-// The line of `tavrin-cli --frames` for frame `n` (after its heading):
-// number, datecode, timecode...
-QStringList CliFrameLine(const QString& file, int n) {
+// The datecode and timecode `tavrin-cli --frames` prints for frame `n`.
+QStringList CliFrameCodes(const QString& file, int n) {
   const auto r = RunProgram(tavrin::test::CliPath(), {"--frames", file});
-  const QList<QByteArray> lines = r.out.split('\n');
-  return n + 1 < lines.size() ? QString::fromUtf8(lines[n + 1]).split('\t') : QStringList();
+  const QStringList dates = tavrin::test::FramesColumn(r.out, "datecode");
+  const QStringList codes = tavrin::test::FramesColumn(r.out, "timecode");
+  return n < dates.size() && n < codes.size() ? QStringList{dates[n], codes[n]} : QStringList();
 }
 
 QString CliDatecode(const filters::TDVFrameInfo& info) {
-  if (!info.HasDatecode) return QStringLiteral("-");
+  if (!info.HasDatecode) return QString();
   return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), info.Datecode).value_or(QString());
 }
 
 QString CliTimecode(const filters::TDVFrameInfo& info) {
-  if (!info.HasTimecode) return QStringLiteral("-");
+  if (!info.HasTimecode) return QString();
   const TTimecodeFields& t = info.Timecode;
   return QString::asprintf("%02u:%02u:%02u:%02u", unsigned(t.Hours), unsigned(t.Minutes), unsigned(t.Seconds), unsigned(t.Frames));
 }
@@ -138,11 +138,11 @@ TEST(Tviewdm, SeeksShowTheFrameFfmpegDecodesWithItsDatecodeAndTimecode) {
       EXPECT_GT(exact, 30);
       // The neighbour differs: the test pattern moves every frame.
       EXPECT_GT(exact, Psnr(shown, FfmpegFrame(ClipPath(clip), int(n == 2 ? 3 : n - 1), size)) + 3);
-      const QStringList cli = CliFrameLine(ClipPath(clip), int(n));
-      ASSERT_GE(cli.size(), 3);
+      const QStringList cli = CliFrameCodes(ClipPath(clip), int(n));
+      ASSERT_EQ(cli.size(), 2);
       const filters::TDVFrameInfo info = p.view.ShownFrameInfo();
-      EXPECT_EQ(CliDatecode(info), cli[1]);
-      EXPECT_EQ(CliTimecode(info), cli[2]);
+      EXPECT_EQ(CliDatecode(info), cli[0]);
+      EXPECT_EQ(CliTimecode(info), cli[1]);
     }
     // Relative steps land by frame, clamped to the file.
     p.view.SeekAndWait(5);

@@ -128,6 +128,17 @@ std::optional<QStringList> AsUnprivileged(const QStringList& command, const QStr
 }
 
 QString CliPath() { return QStringLiteral(TAVRIN_CLI_PATH); }
+
+QStringList FramesColumn(const QByteArray& framesOutput, const char* column) {
+  QList<QByteArray> lines = framesOutput.split('\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) return {};
+  const qsizetype index = lines.first().split('\t').indexOf(column);
+  EXPECT_GE(index, 0) << "no column " << column << " in " << lines.first().toStdString();
+  QStringList cells;
+  for (qsizetype i = 1; i < lines.size(); ++i) cells += QString::fromUtf8(lines[i].split('\t').value(index));
+  return cells;
+}
 QString DvgenPath() { return QStringLiteral(TAVRIN_DVGEN_PATH); }
 
 }  // namespace tavrin::test

@@ -58,6 +58,10 @@ std::optional<QStringList> AsUnprivileged(const QStringList& command, const QStr
 
 // The built headless front end.
 QString CliPath();
+// The cells of `column` (a header name of `tavrin-cli --frames`, such as
+// "datecode") in the TSV rows of that command's output, one per frame; an
+// absent value is an empty string.
+QStringList FramesColumn(const QByteArray& framesOutput, const char* column);
 // The built test-clip generator.
 QString DvgenPath();
 

@@ -216,14 +216,15 @@ TEST_F(Player, TheTimerShowsWhatTheCliReadsOfTheFrameInView) {
   Action<TWidestringAction>("waFormatAfficherDatecode")->SetValue(QStringLiteral("yyyy-mm-dd hh:nn:ss"));
   ASSERT_TRUE(Open(ClipPath("type1_pal.avi")));
   const auto cli = RunProgram(tavrin::test::CliPath(), {"--frames", ClipPath("type1_pal.avi")});
-  const QList<QByteArray> lines = cli.out.split('\n');
+  const QStringList dates = tavrin::test::FramesColumn(cli.out, "datecode");
+  const QStringList codes = tavrin::test::FramesColumn(cli.out, "timecode");
+  ASSERT_GT(dates.size(), 17);
   for (int n : {17, 4}) {
     SCOPED_TRACE(n);
     preview.SeekAndWait(n);
     view->Timer1Timer();
-    const QStringList line = QString::fromUtf8(lines[n + 1]).split('\t');
-    EXPECT_EQ(view->Display().Datecode, line[1]);
-    EXPECT_EQ(view->Display().Timecode, QString(line[2]).replace(':', '.'));
+    EXPECT_EQ(view->Display().Datecode, dates[n]);
+    EXPECT_EQ(view->Display().Timecode, QString(codes[n]).replace(':', '.'));
     EXPECT_EQ(view->Display().Position, QString::asprintf("0:00:00:%.2d", n));
     EXPECT_EQ(view->TimeStamp()->text(), view->Display().Position);
     EXPECT_EQ(view->Display().Slider, n * 1000 / 25);
