@@ -119,8 +119,18 @@ void MappedFile::WillRead(std::int64_t offset, std::int64_t count) {
   constexpr std::int64_t kWindow = 4 << 20;
   if (offset >= readyFrom_ && offset + count <= readyTo_) return;
   const auto page = std::int64_t(pageSize);
+  const std::int64_t oldFrom = readyFrom_, oldTo = readyTo_;
   readyFrom_ = std::clamp<std::int64_t>(offset, 0, size_) / page * page;
   readyTo_ = std::min(size_, readyFrom_ + std::max(kWindow, offset + count - readyFrom_));
+  // The window left behind is unmapped from the process (the pages stay in
+  // the page cache, and bytes still in use there fault back in from it), so
+  // that reading a capture of any length keeps the same few windows mapped
+  // instead of the whole file counting as the process's memory.
+  const auto release = [this](std::int64_t from, std::int64_t to) {
+    if (to > from) ::madvise(const_cast<std::uint8_t*>(data_) + from, std::size_t(to - from), MADV_DONTNEED);
+  };
+  release(oldFrom, std::min(oldTo, readyFrom_));
+  release(std::max(oldFrom, readyTo_), oldTo);
   // Errors (an old system without the call, a file cut short) leave the
   // pages to be mapped as they are read.
   ::madvise(const_cast<std::uint8_t*>(data_) + readyFrom_, std::size_t(readyTo_ - readyFrom_), MADV_POPULATE_READ);

@@ -128,7 +128,8 @@ TEST(CaptureCheck, TenNtscMinutesAcrossANewYearAreClean) {
   checker.Finish();
   EXPECT_EQ(checker.Frames(), kFrames);
   EXPECT_EQ(Names(checker), "");
-  EXPECT_EQ(tc, Tc(0, 5, 0, 0)) << "the labels ran ten minutes";
+  // Eight minutes of the ten skip two labels each.
+  EXPECT_EQ(tc, Tc(0, 4, 59, 28)) << "the labels passed midnight";
 }
 
 // One finding of each kind at a known frame of a PAL stream, and the order
