@@ -6,12 +6,6 @@
 #include <utility>
 
 namespace tavrin {
-namespace {
-
-DvAudioFormat FormatOf(const DvAudioMode& mode) { return {mode.rate, mode.bits, mode.channels, false}; }
-
-}  // namespace
-
 std::string DvAudioMode::Text() const {
   return std::to_string(rate) + '/' + std::to_string(bits) + '/' + std::to_string(channels);
 }
@@ -45,10 +39,11 @@ std::vector<DvSoundRun> DvSoundRunScanner::Finish() {
 }
 
 std::uint32_t DvExpectedSamples(DvSystem system, const DvAudioMode& mode, std::int64_t frameIndex) {
-  DvAudioFormat format = FormatOf(mode);
-  // 48 kHz is the one rate with a locked pattern, and the one recorders
-  // lock; the running count of the other rates is exact over any stretch.
-  format.locked = mode.rate == kDvSampleRates[0];
+  // The count follows from the rate alone; the shape is left out so that an
+  // output widened to four channels still counts. 48 kHz is the one rate
+  // with a locked pattern, and the one recorders lock; the running count of
+  // the other rates is exact over any stretch.
+  const DvAudioFormat format{mode.rate, 16, 2, mode.rate == kDvSampleRates[0]};
   return DvAudioFrameSamples(system, format, std::uint64_t(std::max<std::int64_t>(frameIndex, 0))).value_or(0);
 }
 

@@ -71,8 +71,9 @@ class DvSoundRunScanner {
 // the system's locked pattern (1920 a frame in 625/50; 1600, 1602, 1602,
 // 1602, 1602 in 525/60), the other rates the running count of the frame
 // clock (floor((N + 1) x rate / frame rate) - floor(N x rate / frame rate)),
-// so that the sum over any stretch of frames stays within one sample of
-// its duration at the rate. 0 for a mode DV does not carry.
+// so that the sound never drifts from the pictures: every stretch of frames
+// is within two samples of its duration at the rate. Only the rate counts; 0 for a rate DV does
+// not carry.
 std::uint32_t DvExpectedSamples(DvSystem system, const DvAudioMode& mode, std::int64_t frameIndex);
 
 // The sound of one frame split into stereo pairs of interleaved signed
