@@ -15,6 +15,10 @@ namespace {
 // filter's delay, at most a few dozen samples at the default settings).
 constexpr std::size_t kHeldBackRoom = 1024;
 constexpr std::uint32_t kLowestDvRate = 32000;
+// Output rates libswresample is asked for, as AudioConverter takes them; a
+// rate outside would only size buffers absurdly.
+constexpr std::uint32_t kLowestOutputRate = 1000;
+constexpr std::uint32_t kHighestOutputRate = 384000;
 
 }  // namespace
 
@@ -30,6 +34,7 @@ struct DvSoundPairs::Impl {
   std::size_t capacity = 0;                         // samples per pair in `out`
   std::array<SwrContext*, 2> swr = {nullptr, nullptr};
   std::uint32_t swrInRate = 0;                      // 0: passing through
+  bool usable = true;                               // the output rate can be made
 
   void FreeResamplers() {
     for (SwrContext*& s : swr)
@@ -79,11 +84,13 @@ DvSoundPairs::DvSoundPairs(DvAudioMode runMode, DvSystem system, std::uint32_t o
   d.runMode = runMode;
   d.system = system;
   d.outputRate = outputRate ? outputRate : runMode.rate;
+  d.usable = d.outputRate >= kLowestOutputRate && d.outputRate <= kHighestOutputRate;
   d.pairs = runMode.Pairs();
   d.lastMode = runMode;
   d.scratch.resize(DvAudioMaxValues());
   const std::size_t mostIn = DvPairMaxValues() / 2;
-  d.capacity = (mostIn * std::max(d.outputRate, kLowestDvRate) + kLowestDvRate - 1) / kLowestDvRate + kHeldBackRoom;
+  const std::size_t rate = std::clamp(d.outputRate, kLowestDvRate, kHighestOutputRate);
+  d.capacity = (mostIn * rate + kLowestDvRate - 1) / kLowestDvRate + kHeldBackRoom;
   for (int p = 0; p < d.pairs; ++p) {
     d.in[std::size_t(p)].resize(DvPairMaxValues());
     d.out[std::size_t(p)].resize(d.capacity * 2);
@@ -99,6 +106,7 @@ const DvAudioMode& DvSoundPairs::LastMode() const { return impl_->lastMode; }
 
 int DvSoundPairs::Frame(std::span<const std::uint8_t> frame, std::int64_t frameIndex) {
   Impl& d = *impl_;
+  if (!d.usable) return -1;
   // Silence takes the mode of the frames it sits among: the last one with
   // a pack, or the run's before the first.
   const DvAudioMode silenceMode = d.lastMode;

@@ -39,7 +39,7 @@ class DvSoundPairs {
   // pair now in Pair(p), interleaved stereo, valid until the next call;
   // resampling holds a few back, and hands out what it held at a change of
   // input rate. -1 when the resampler cannot be made (libswresample
-  // missing or refusing the rates).
+  // missing or refusing the rates, an output rate outside 1000..384000).
   int Frame(std::span<const std::uint8_t> frame, std::int64_t frameIndex);
   const std::int16_t* Pair(int p) const;
   // What resampling still holds, at the end of the stream: call until it

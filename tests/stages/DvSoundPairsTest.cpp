@@ -219,6 +219,14 @@ TEST_P(DvSoundPairsTape, ResampledToOneRateTheWholeTapeKeepsTimeAndPairs) {
   }
 }
 
+TEST_P(DvSoundPairsTape, AnOutputRateOutsideWhatCanBeMadeFailsEveryFrame) {
+  for (const std::uint32_t rate : {999u, 384001u, 4'000'000'000u}) {
+    DvSoundPairs pairs(k48, tape_.system, rate);
+    EXPECT_EQ(pairs.Frame(tape_.frames[0], 0), -1) << rate;
+    EXPECT_EQ(pairs.Flush(), 0) << rate;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, DvSoundPairsTape,
                          ::testing::Values(DvSystem::System625_50, DvSystem::System525_60),
                          [](const ::testing::TestParamInfo<DvSystem>& info) {
