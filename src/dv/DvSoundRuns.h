@@ -72,8 +72,8 @@ class DvSoundRunScanner {
 // 1602, 1602 in 525/60), the other rates the running count of the frame
 // clock (floor((N + 1) x rate / frame rate) - floor(N x rate / frame rate)),
 // so that the sound never drifts from the pictures: every stretch of frames
-// is within two samples of its duration at the rate. Only the rate counts; 0 for a rate DV does
-// not carry.
+// is within two samples of its duration at the rate. Only the rate counts;
+// 0 for a rate DV does not carry.
 std::uint32_t DvExpectedSamples(DvSystem system, const DvAudioMode& mode, std::int64_t frameIndex);
 
 // The sound of one frame split into stereo pairs of interleaved signed
@@ -92,7 +92,7 @@ std::size_t DvPairMaxValues();
 // when `pair1` is given. A frame without a usable pack gives silence of
 // DvExpectedSamples(system, silenceMode, frameIndex) on both. `scratch`
 // takes the frame's interleaved channels (DvAudioMaxValues() values);
-// each pair buffer DvPairMaxValues(). Allocates nothing.
+// each pair buffer needs DvPairMaxValues(). Allocates nothing.
 DvFramePairs DecodeDvFramePairs(std::span<const std::uint8_t> frame, DvSystem system,
                                 const DvAudioMode& silenceMode, std::int64_t frameIndex,
                                 std::span<std::int16_t> scratch, std::span<std::int16_t> pair0,
