@@ -53,6 +53,9 @@ const CliOptionSpec kOptions[] = {
     {"--no-to-all", 0, "", "answer No to All at a command's first question"},
     {"--quiet", 0, "", "show neither the commands' messages nor their progress"},
     {"--remux", 3, "TYPE OUT FILE", "rewrite the DV file FILE as DV type TYPE (1 or 2) into OUT, every frame as it is"},
+    {"--export-mkv", 0, "", "write every listed DV file as Matroska beside it, DV and PCM as they are, with its recording date as chapters, subtitles and tags"},
+    {"--export-mov", 0, "", "the same as QuickTime"},
+    {"--tz", 1, "ZONE", "with the exports, the time zone of the camera's clock (IANA name or UTC; default the system's)"},
     {"--help", 0, "", "show this help"},
 };
 
@@ -76,6 +79,8 @@ const Command kCommands[] = {
     {"--export-scenes", RunExportScenesCommand},
     {"--snapshot", RunSnapshotCommand},
     {"--remux", RunRemuxCommand},
+    {"--export-mkv", RunExportMkvCommand},
+    {"--export-mov", RunExportMovCommand},
 };
 
 // The settings --set keeps to bounds, from the action table.
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
     std::fputs(qPrintable(usage()), stderr);
     return kExitUsage;
   }
+  if (const int checked = CheckExportOptions(args); checked != kExitDone) return checked;
   int status = kExitDone;
   for (const Command* c : commands) {
     status = std::max(status, c->run(args));

@@ -1,0 +1,137 @@
+// --export-mkv, --export-mov, --export-mp4 [--tz ZONE]: each listed DV file
+// written again into that container with its recording date as chapters, a
+// subtitle track and the container's dates.
+#include "app/TCheckAction.h"
+#include "app/TWidestringAction.h"
+#include "base/Paths.h"
+#include "cli/CliArgs.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleQuestions.h"
+#include "cli/ConsoleText.h"
+#include "cli/HeadlessActions.h"
+#include "cli/OpenedFiles.h"
+#include "commands/ReplaceQuestion.h"
+#include "exports/DvExport.h"
+#include "exports/RecordingZone.h"
+#include "files/AviFichier.h"
+#include "files/ExportTarget.h"
+#include "scenes/WriteScnText.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tavrin::cli {
+namespace {
+
+using exports::ExportContainer;
+
+// The zone of --tz, else the system's, which is named once so that a date
+// read in the wrong zone can be noticed.
+std::optional<QTimeZone> ExportZone(const CliArgs& args, bool announce) {
+  if (args.Has("--tz")) {
+    const QString name = args.Value("--tz");
+    std::optional<QTimeZone> zone = exports::ZoneByName(name);
+    if (!zone) PrintErr(QStringLiteral("--tz: unknown time zone '%1' (an IANA name such as Europe/Paris, or UTC)").arg(name));
+    return zone;
+  }
+  const QTimeZone system = QTimeZone::systemTimeZone();
+  if (system.isValid()) {
+    if (announce)
+      PrintErr(QStringLiteral("recording dates are read in the system's time zone %1 (--tz ZONE to choose another)")
+                   .arg(QString::fromUtf8(system.id())));
+    return system;
+  }
+  if (announce) PrintErr(QStringLiteral("the system's time zone is unknown: recording dates are read as UTC (--tz ZONE to choose one)"));
+  return QTimeZone::utc();
+}
+
+// Where SameFolder and DossierSave put an export of `source`; never the
+// source itself.
+QString ExportPath(const QString& source, ExportContainer container) {
+  bool sameFolder = true;
+  QString folder;
+  const HeadlessActions& actions = Headless();
+  if (const auto* a = dynamic_cast<const TCheckAction*>(actions.FindByScriptName(QStringLiteral("SameFolder"))))
+    sameFolder = a->Checked();
+  if (const auto* a = dynamic_cast<const TWidestringAction*>(actions.FindByScriptName(QStringLiteral("DossierSave"))))
+    folder = a->Value();
+  const QString suffix = exports::ContainerSuffix(container);
+  QString path = QFileInfo(SceneExportPath(source, suffix, sameFolder, folder)).absoluteFilePath();
+  if (QFileInfo(path) == QFileInfo(source))
+    path = QFileInfo(SceneExportPath(source, QStringLiteral("_export") + suffix, sameFolder, folder)).absoluteFilePath();
+  return path;
+}
+
+// Until the date subtitles have a collector of their own: one cue per
+// scene, its title for the scene's length.
+std::vector<exports::DateCue> SceneCues(const exports::DateScenes& found) {
+  std::vector<exports::DateCue> cues;
+  for (std::size_t i = 0; i < found.scenes.size(); ++i) {
+    const std::int64_t end = i + 1 < found.scenes.size() ? found.scenes[i + 1].firstFrame : found.frames;
+    cues.push_back({found.scenes[i].firstFrame, end, exports::SceneTitle(found.scenes[i])});
+  }
+  return cues;
+}
+
+int ExportOne(const QString& source, ExportContainer container, const QTimeZone& zone) {
+  const ExportTarget target = SettleExportTarget(ExportPath(source, container), [](const QString& question, const QString& path) {
+    return commands::AskReplace([](const QString& text) { return AskQuestion(text, false); }, question, path);
+  });
+  if (target.outcome == ExportTarget::Outcome::Failed) PrintErr(target.error);
+  if (target.outcome == ExportTarget::Outcome::Cancelled) PrintErr(QStringLiteral("%1: nothing was exported").arg(source));
+  if (target.outcome != ExportTarget::Outcome::Write) return kExitFailed;
+
+  exports::ExportRequest request;
+  request.source = source;
+  request.destination = target.path;
+  request.container = container;
+  request.zone = zone;
+  request.scenes = exports::FindDateScenes(source);
+  if (request.scenes.failure) {
+    PrintFailure(request.scenes.failure);
+    return kExitFailed;
+  }
+  request.cues = SceneCues(request.scenes);
+  const exports::ExportOutcome outcome = exports::ExportDv(request);
+  for (const QString& warning : outcome.warnings) PrintErr(QStringLiteral("%1: %2").arg(source, warning));
+  if (outcome.failure) {
+    PrintFailure(outcome.failure);
+    return kExitFailed;
+  }
+  PrintOut(target.path + u'\n');
+  return kExitDone;
+}
+
+int RunExport(const CliArgs& args, ExportContainer container) {
+  const auto policy = AnswerPolicyOf(args);
+  if (!policy) return kExitUsage;
+  SetAnswerPolicy(*policy);
+  static bool announced = false;
+  const std::optional<QTimeZone> zone = ExportZone(args, !announced);
+  announced = true;
+  if (!zone) return kExitUsage;
+  const OpenedFiles files(args.positional);
+  int status = files.Missing().isEmpty() ? kExitDone : kExitFailed;
+  if (files.Records().empty() && files.Missing().isEmpty()) {
+    PrintErr(QStringLiteral("no file to export"));
+    return kExitFailed;
+  }
+  for (const TaviFichier* record : files.Records())
+    status = std::max(status, ExportOne(record->FullName, container, *zone));
+  return status;
+}
+
+}  // namespace
+
+int CheckExportOptions(const CliArgs& args) {
+  if (args.Has("--tz") && !exports::ZoneByName(args.Value("--tz"))) {
+    ExportZone(args, false);
+    return kExitUsage;
+  }
+  return kExitDone;
+}
+
+int RunExportMkvCommand(const CliArgs& args) { return RunExport(args, ExportContainer::Mkv); }
+int RunExportMovCommand(const CliArgs& args) { return RunExport(args, ExportContainer::Mov); }
+
+}  // namespace tavrin::cli

@@ -1,0 +1,39 @@
+#include "exports/DateScenes.h"
+
+#include "commands/PipelineRun.h"
+#include "commands/ViewGraphs.h"
+#include "filters/Tdv_sceneDetect.h"
+#include "media/Graph.h"
+
+#include <memory>
+
+namespace tavrin::exports {
+
+DateScenes FindDateScenes(const QString& file) {
+  DateScenes out;
+  const std::unique_ptr<media::Graph> graph = commands::NewGraph();
+  auto detector = std::make_shared<filters::Tdv_sceneDetect>();
+  detector->OnSceneBreak = [&out](const filters::TDVFrameInfo& start, const filters::TDVFrameInfo&) {
+    out.scenes.push_back({start.FrameNumber, start.HasDatecode, start.HasDatecode ? start.Datecode : 0});
+  };
+  if (const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, detector); !head) {
+    out.failure = head.failure;
+    return out;
+  }
+  out.failure = commands::RunToEnd(*graph);
+  // Counted by the detector itself: the record of the last frame holds the
+  // frames before it.
+  if (!out.scenes.empty()) out.frames = std::int64_t(detector->LastFrameInfo().FrameNumber) + 1;
+  return out;
+}
+
+QString SceneTitle(const DateScene& scene) {
+  if (scene.hasDatecode) {
+    if (const std::optional<DateTimeParts> p = DecodeDateTime(scene.datecode))
+      return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p->Date.Year, p->Date.Month, p->Date.Day, p->Time.Hour,
+                               p->Time.Minute, p->Time.Second);
+  }
+  return QStringLiteral("No recording date");
+}
+
+}  // namespace tavrin::exports

@@ -1,0 +1,32 @@
+#pragma once
+// The date scenes of a DV file, as the date detector breaks them (the same
+// scenes `--frames --breaks` lists): where each starts and the recording
+// date it starts with.
+#include "base/DateTime.h"
+#include "media/Filter.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace tavrin::exports {
+
+struct DateScene {
+  std::int64_t firstFrame = 0;  // DV frames before it
+  bool hasDatecode = false;
+  TDateTime datecode = 0;       // its first frame's, whole seconds
+};
+
+struct DateScenes {
+  std::vector<DateScene> scenes;  // in file order
+  std::int64_t frames = 0;        // DV frames the detector saw
+  media::StageFailure failure;
+};
+
+// Runs the date detector over `file` once.
+DateScenes FindDateScenes(const QString& file);
+
+// "2006-08-12 14:03:21", or "No recording date" for a scene without one.
+QString SceneTitle(const DateScene& scene);
+
+}  // namespace tavrin::exports

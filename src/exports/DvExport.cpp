@@ -1,0 +1,500 @@
+#include "exports/DvExport.h"
+
+#include "avi/AviReader.h"
+#include "base/IoError.h"
+#include "base/PendingFile.h"
+#include "dv/DvPacks.h"
+#include "dv/DvSystem.h"
+#include "exports/ExportSound.h"
+#include "exports/MovBoxes.h"
+#include "exports/RecordingZone.h"
+#include "stages/FfmpegLibs.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace tavrin::exports {
+namespace {
+
+using media::Ff;
+using media::StageFailure;
+
+// libavformat's writes go through here rather than its own file protocol,
+// so that a failure keeps the system's reason (a full disk) for the message.
+struct OutputFile {
+  int fd = -1;
+  int error = 0;  // errno of the first failure
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+int WriteOut(void* opaque, std::uint8_t* data, int size) {
+  auto* out = static_cast<OutputFile*>(opaque);
+  const int total = size;
+  while (size > 0) {
+    const ssize_t n = ::write(out->fd, data, std::size_t(size));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out->error = errno;
+      return AVERROR(out->error);
+    }
+    data += n;
+    size -= int(n);
+  }
+  return total;
+}
+
+std::int64_t SeekOut(void* opaque, std::int64_t offset, int whence) {
+  auto* out = static_cast<OutputFile*>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    struct stat st {};
+    if (::fstat(out->fd, &st) != 0) return AVERROR(errno);
+    return st.st_size;
+  }
+  const off_t at = ::lseek(out->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+  if (at < 0) {
+    out->error = errno;
+    return AVERROR(out->error);
+  }
+  return at;
+}
+
+// The muxer's buffer: large, so that the file sees few big writes.
+constexpr int kIoBufferSize = 4 << 20;
+
+struct Muxer {
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  AVPacket* packet = nullptr;
+  ~Muxer() {
+    if (io) {
+      Ff().av_free(io->buffer);
+      Ff().avio_context_free(&io);
+    }
+    if (format) Ff().avformat_free_context(format);
+    if (packet) Ff().av_packet_free(&packet);
+  }
+};
+
+QString AvText(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (Ff().av_strerror(error, text, sizeof text) < 0) return QStringLiteral("error %1").arg(error);
+  return QString::fromUtf8(text);
+}
+
+// Products of frame counts and time bases pass 2^63 on long recordings.
+__extension__ using Wide = __int128;
+
+// Frame n of a system starts at n x den / num seconds; in a stream's time
+// base that is n x den x tb.den / (num x tb.num), rounded to the nearest.
+std::int64_t FrameTime(std::int64_t frame, const DvFrameRate& rate, AVRational base) {
+  const Wide top = Wide(frame) * rate.denominator * base.den;
+  const Wide bottom = Wide(rate.numerator) * base.num;
+  return std::int64_t((2 * top + bottom) / (2 * bottom));
+}
+
+std::int64_t Rescale(std::int64_t value, AVRational from, AVRational to) {
+  const Wide top = Wide(value) * from.num * to.den;
+  const Wide bottom = Wide(from.den) * to.num;
+  return std::int64_t((2 * top + bottom) / (2 * bottom));
+}
+
+// The sample aspect libavcodec's DV decoder gives each system and shape, so
+// that players show the picture as the camera framed it.
+AVRational SampleAspect(DvSystem system, bool wide) {
+  if (system == DvSystem::System625_50) return wide ? AVRational{64, 45} : AVRational{16, 15};
+  return wide ? AVRational{32, 27} : AVRational{8, 9};
+}
+
+const char* MuxerName(ExportContainer container) {
+  switch (container) {
+    case ExportContainer::Mkv: return "matroska";
+    case ExportContainer::Mov: return "mov";
+    case ExportContainer::Mp4: return "mp4";
+  }
+  return "matroska";
+}
+
+// The default text sample description of a 3GPP timed-text track (TS 26.245
+// 5.16): no display flags, centred at the bottom, transparent background,
+// an empty text box, one style (font 1, 18 points, opaque white) and a
+// font table naming font 1.
+constexpr std::uint8_t kTextSampleEntry[] = {
+    0, 0, 0, 0,              // displayFlags
+    1, 0xFF,                 // horizontal, vertical justification
+    0, 0, 0, 0,              // background colour RGBA
+    0, 0, 0, 0, 0, 0, 0, 0,  // default text box: top, left, bottom, right
+    0, 0, 0, 0,              // style: startChar, endChar
+    0, 1,                    // font id
+    0, 18,                   // face flags, font size
+    0xFF, 0xFF, 0xFF, 0xFF,  // text colour RGBA
+    0, 0, 0, 18, 'f', 't', 'a', 'b', 0, 1,  // font table box: one entry
+    0, 1, 5, 'S', 'e', 'r', 'i', 'f',       // font 1, its name
+};
+
+bool SetExtradata(AVCodecParameters* par, const std::uint8_t* data, int size) {
+  par->extradata = static_cast<std::uint8_t*>(Ff().av_mallocz(std::size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE));
+  if (!par->extradata) return false;
+  std::memcpy(par->extradata, data, std::size_t(size));
+  par->extradata_size = size;
+  return true;
+}
+
+struct FirstFrame {
+  std::int64_t sample = -1;
+  DvSystem system = DvSystem::System625_50;
+  bool wide = false;
+};
+
+class Exporter {
+ public:
+  Exporter(const ExportRequest& request, ExportOutcome& outcome) : request_(request), outcome_(outcome) {}
+
+  void Run();
+
+ private:
+  std::span<const std::uint8_t> Frame(std::int64_t sample);
+  std::optional<FirstFrame> FindFirstFrame();
+  std::optional<ZonedDate> RecordingDate(std::int64_t from);
+  bool Open(const QString& path);
+  bool AddStreams(const FirstFrame& first, const std::optional<SoundTracks>& sound);
+  void AddMetadata(std::int64_t fromSample);
+  bool AddChapters(const DvFrameRate& rate);
+  bool WriteHeader();
+  bool WriteFrames(const FirstFrame& first, const std::optional<SoundTracks>& sound);
+  bool WriteCue(const DateCue& cue, const DvFrameRate& rate);
+  bool Write(AVPacket* packet);
+  bool Fail(const QString& text, const QString& detail);
+  bool FailAv(int error, const char* stage);
+
+  const ExportRequest& request_;
+  ExportOutcome& outcome_;
+  AviReader reader_;
+  int stream_ = -1;
+  bool mapped_ = false;
+  std::vector<std::uint8_t> readBuffer_;
+  OutputFile file_;
+  Muxer mux_;
+  AVStream* video_ = nullptr;
+  AVStream* audio_[2] = {nullptr, nullptr};
+  AVStream* text_ = nullptr;
+  QByteArray cuePayload_;
+};
+
+bool Exporter::Fail(const QString& text, const QString& detail) {
+  if (!outcome_.failure) outcome_.failure = {text, detail};
+  return false;
+}
+
+bool Exporter::FailAv(int error, const char* stage) {
+  // A write that the system refused says so in its own words.
+  if (file_.error != 0)
+    return Fail(IoError(request_.destination, QString::fromLocal8Bit(std::strerror(file_.error))).Text(),
+                QLatin1String(stage));
+  return Fail(QStringLiteral("%1: %2").arg(request_.destination, AvText(error)), QLatin1String(stage));
+}
+
+std::span<const std::uint8_t> Exporter::Frame(std::int64_t sample) {
+  if (mapped_) return reader_.ViewSample(stream_, sample);
+  const AviSampleRead read = reader_.ReadSample(stream_, sample, readBuffer_);
+  if (read.error || read.size > std::int64_t(readBuffer_.size())) return {};
+  return std::span<const std::uint8_t>(readBuffer_).first(std::size_t(read.size));
+}
+
+std::optional<FirstFrame> Exporter::FindFirstFrame() {
+  const std::int64_t count = reader_.SampleCount(stream_);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::span<const std::uint8_t> frame = Frame(i);
+    if (const std::optional<DvSystem> system = DvSystemForFrameSize(frame.size()))
+      return FirstFrame{i, *system, ReadWideScreen(frame).value_or(false)};
+  }
+  return std::nullopt;
+}
+
+std::optional<ZonedDate> Exporter::RecordingDate(std::int64_t from) {
+  const std::int64_t count = reader_.SampleCount(stream_);
+  for (std::int64_t i = from; i < count; ++i) {
+    const std::optional<TDatecodeFields> d = ReadDatecode(Frame(i));
+    if (!d) continue;
+    const QDate date(d->Year, d->Month, d->Day);
+    const QTime time(d->Hour, d->Minute, d->Second);
+    if (!date.isValid() || !time.isValid()) continue;
+    return PlaceInZone(date, time, request_.zone);
+  }
+  return std::nullopt;
+}
+
+bool Exporter::Open(const QString& path) {
+  file_.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (file_.fd < 0) return Fail(IoError(path, QString::fromLocal8Bit(std::strerror(errno))).Text(), QStringLiteral("export"));
+  const int made = Ff().avformat_alloc_output_context2(&mux_.format, nullptr, MuxerName(request_.container), nullptr);
+  if (made < 0 || !mux_.format) return FailAv(made, "muxer");
+  auto* buffer = static_cast<std::uint8_t*>(Ff().av_malloc(kIoBufferSize));
+  if (buffer) mux_.io = Ff().avio_alloc_context(buffer, kIoBufferSize, 1, &file_, nullptr, WriteOut, SeekOut);
+  if (!mux_.io) {
+    Ff().av_free(buffer);
+    return Fail(QStringLiteral("%1: out of memory").arg(request_.destination), QStringLiteral("export"));
+  }
+  mux_.format->pb = mux_.io;
+  mux_.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  mux_.packet = Ff().av_packet_alloc();
+  return mux_.packet != nullptr || Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+}
+
+bool Exporter::AddStreams(const FirstFrame& first, const std::optional<SoundTracks>& sound) {
+  const DvSystemInfo& facts = DvSystemFacts(first.system);
+  video_ = Ff().avformat_new_stream(mux_.format, nullptr);
+  if (!video_) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+  AVCodecParameters* v = video_->codecpar;
+  v->codec_type = AVMEDIA_TYPE_VIDEO;
+  v->codec_id = AV_CODEC_ID_DVVIDEO;
+  v->width = 720;
+  v->height = facts.difSequences * 48;  // 480 or 576 lines: 48 per DIF sequence
+  v->format = first.system == DvSystem::System625_50 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
+  v->field_order = AV_FIELD_BB;
+  v->sample_aspect_ratio = SampleAspect(first.system, first.wide);
+  v->bit_rate = std::int64_t(facts.frameSize) * 8 * facts.frameRate.numerator / facts.frameRate.denominator;
+  video_->sample_aspect_ratio = v->sample_aspect_ratio;
+  video_->time_base = {facts.frameRate.denominator, facts.frameRate.numerator};
+  video_->avg_frame_rate = {facts.frameRate.numerator, facts.frameRate.denominator};
+  video_->r_frame_rate = video_->avg_frame_rate;
+  video_->disposition = AV_DISPOSITION_DEFAULT;
+
+  if (sound) {
+    for (int t = 0; t < sound->tracks; ++t) {
+      AVStream* a = audio_[t] = Ff().avformat_new_stream(mux_.format, nullptr);
+      if (!a) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+      a->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+      a->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+      a->codecpar->sample_rate = int(sound->format.sampleRate);
+      Ff().av_channel_layout_default(&a->codecpar->ch_layout, 2);
+      a->codecpar->bits_per_coded_sample = 16;
+      a->codecpar->block_align = 4;
+      a->codecpar->bit_rate = std::int64_t(sound->format.sampleRate) * 32;
+      a->time_base = {1, int(sound->format.sampleRate)};
+      a->disposition = t == 0 ? AV_DISPOSITION_DEFAULT : 0;
+      if (sound->tracks == 2)
+        Ff().av_dict_set(&a->metadata, "title", t == 0 ? "Channels 1-2" : "Channels 3-4", 0);
+    }
+  }
+
+  text_ = Ff().avformat_new_stream(mux_.format, nullptr);
+  if (!text_) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+  text_->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+  text_->time_base = video_->time_base;
+  text_->disposition = 0;  // shown only when asked for
+  Ff().av_dict_set(&text_->metadata, "title", "Recording date", 0);
+  // QuickTime players name a track by its handler; Matroska ignores it.
+  Ff().av_dict_set(&text_->metadata, "handler_name", "Recording date", 0);
+  if (request_.container == ExportContainer::Mkv) {
+    text_->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
+  } else {
+    text_->codecpar->codec_id = AV_CODEC_ID_MOV_TEXT;
+    if (!SetExtradata(text_->codecpar, kTextSampleEntry, int(sizeof kTextSampleEntry)))
+      return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+  }
+  return true;
+}
+
+void Exporter::AddMetadata(std::int64_t fromSample) {
+  const std::optional<ZonedDate> date = RecordingDate(fromSample);
+  if (!date) return;
+  if (!date->warning.isEmpty()) outcome_.warnings.append(date->warning);
+  AVDictionary** meta = &mux_.format->metadata;
+  Ff().av_dict_set(meta, "creation_time", UtcIsoText(*date).toUtf8().constData(), 0);
+  if (request_.container == ExportContainer::Mkv)
+    Ff().av_dict_set(meta, "DATE_RECORDED", RecordedText(*date).toUtf8().constData(), 0);
+  else
+    Ff().av_dict_set(meta, "date", LocalIsoText(*date).toUtf8().constData(), 0);
+}
+
+bool Exporter::AddChapters(const DvFrameRate& rate) {
+  const std::vector<DateScene>& scenes = request_.scenes.scenes;
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    auto* chapter = static_cast<AVChapter*>(Ff().av_mallocz(sizeof(AVChapter)));
+    if (!chapter) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+    chapter->id = std::int64_t(i) + 1;
+    chapter->time_base = {rate.denominator, rate.numerator};
+    chapter->start = scenes[i].firstFrame;
+    chapter->end = i + 1 < scenes.size() ? scenes[i + 1].firstFrame : request_.scenes.frames;
+    Ff().av_dict_set(&chapter->metadata, "title", SceneTitle(scenes[i]).toUtf8().constData(), 0);
+    // The count is an unsigned int that libavformat itself grows this way.
+    Ff().av_dynarray_add(&mux_.format->chapters, reinterpret_cast<int*>(&mux_.format->nb_chapters), chapter);
+    if (!mux_.format->chapters) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+  }
+  return true;
+}
+
+bool Exporter::WriteHeader() {
+  AVDictionary* options = nullptr;
+  if (request_.container == ExportContainer::Mkv) {
+    // A CRC per cluster and 5 MB clusters cost a rewrap several times the
+    // time of a copy; a DV frame is already protected by its own structure.
+    Ff().av_dict_set(&options, "write_crc32", "0", 0);
+    Ff().av_dict_set(&options, "cluster_size_limit", "1048576", 0);
+    // Default flags exactly as set on the streams: the date track stays off.
+    Ff().av_dict_set(&options, "default_mode", "passthrough", 0);
+  }
+  const int written = Ff().avformat_write_header(mux_.format, &options);
+  Ff().av_dict_free(&options);
+  return written >= 0 || FailAv(written, "header");
+}
+
+bool Exporter::Write(AVPacket* packet) {
+  const int written = Ff().av_write_frame(mux_.format, packet);
+  return written >= 0 || FailAv(written, "write");
+}
+
+bool Exporter::WriteFrames(const FirstFrame& first, const std::optional<SoundTracks>& sound) {
+  const DvSystemInfo& facts = DvSystemFacts(first.system);
+  const std::size_t frameSize = facts.frameSize;
+  std::optional<FrameSound> decoder;
+  if (sound) decoder.emplace(*sound);
+  std::int64_t audioTime = 0;
+  std::int64_t written = 0;
+  AVPacket* p = mux_.packet;
+  // Each cue goes in just before the frame it starts on, so that every
+  // stream's packets reach the muxer in time order.
+  const std::vector<DateCue>& cues = request_.cues;
+  std::size_t nextCue = 0;
+  const std::int64_t count = reader_.SampleCount(stream_);
+  for (std::int64_t i = first.sample; i < count; ++i) {
+    const std::span<const std::uint8_t> frame = Frame(i);
+    // Dropped frames (empty samples) and stray chunks are no pictures: the
+    // scenes' frame numbers count only DV frames, and so do these times.
+    if (frame.size() != frameSize) continue;
+    for (; nextCue < cues.size() && cues[nextCue].first <= written; ++nextCue)
+      if (!WriteCue(cues[nextCue], facts.frameRate)) return false;
+    // The packet points into the source; av_write_frame hands it on
+    // without keeping it.
+    p->data = const_cast<std::uint8_t*>(frame.data());
+    p->size = int(frame.size());
+    p->stream_index = video_->index;
+    p->pts = p->dts = FrameTime(written, facts.frameRate, video_->time_base);
+    p->duration = FrameTime(written + 1, facts.frameRate, video_->time_base) - p->pts;
+    p->flags = AV_PKT_FLAG_KEY;
+    if (!Write(p)) return false;
+    if (decoder) {
+      const std::uint32_t samples = decoder->Decode(frame, first.system, std::uint64_t(written));
+      for (int t = 0; t < sound->tracks && samples > 0; ++t) {
+        const std::span<const std::int16_t> pcm = decoder->Track(t, samples);
+        p->data = reinterpret_cast<std::uint8_t*>(const_cast<std::int16_t*>(pcm.data()));
+        p->size = int(pcm.size_bytes());
+        p->stream_index = audio_[t]->index;
+        p->pts = p->dts = Rescale(audioTime, {1, int(sound->format.sampleRate)}, audio_[t]->time_base);
+        p->duration = Rescale(audioTime + samples, {1, int(sound->format.sampleRate)}, audio_[t]->time_base) - p->pts;
+        if (!Write(p)) return false;
+      }
+      audioTime += samples;
+    }
+    ++written;
+  }
+  for (; nextCue < cues.size(); ++nextCue)
+    if (!WriteCue(cues[nextCue], facts.frameRate)) return false;
+  if (mapped_ && reader_.SourceCut())
+    return Fail(QStringLiteral("%1: the file was cut short while it was read").arg(request_.source), QStringLiteral("export"));
+  return true;
+}
+
+bool Exporter::WriteCue(const DateCue& cue, const DvFrameRate& rate) {
+  const QByteArray text = cue.text.toUtf8();
+  if (request_.container == ExportContainer::Mkv) {
+    cuePayload_ = text;
+  } else {
+    // A timed-text sample: its length in two bytes, then the text.
+    cuePayload_.resize(2);
+    cuePayload_[0] = char(text.size() >> 8 & 0xFF);
+    cuePayload_[1] = char(text.size() & 0xFF);
+    cuePayload_ += text;
+  }
+  AVPacket* p = mux_.packet;
+  p->data = reinterpret_cast<std::uint8_t*>(cuePayload_.data());
+  p->size = int(cuePayload_.size());
+  p->stream_index = text_->index;
+  p->pts = p->dts = FrameTime(cue.first, rate, text_->time_base);
+  p->duration = FrameTime(cue.end, rate, text_->time_base) - p->pts;
+  p->flags = AV_PKT_FLAG_KEY;
+  return Write(p);
+}
+
+void Exporter::Run() {
+  if (!Ff().missing.empty()) {
+    Fail(QStringLiteral("%1: FFmpeg's libraries cannot be opened (%2)")
+             .arg(request_.source, QString::fromLocal8Bit(Ff().missing.c_str())),
+         QStringLiteral("export"));
+    return;
+  }
+  try {
+    if (const AviReadError error = reader_.Open(request_.source)) {
+      Fail(QStringLiteral("%1: %2").arg(request_.source, error.text), QStringLiteral("reader"));
+      return;
+    }
+    stream_ = reader_.VideoStream();
+    mapped_ = reader_.MapSource();
+    if (!mapped_) readBuffer_.resize(reader_.MaxSampleSize(stream_));
+    const std::optional<FirstFrame> first = stream_ < 0 ? std::nullopt : FindFirstFrame();
+    if (!first) {
+      Fail(QStringLiteral("%1: no DV frame to export").arg(request_.source), QStringLiteral("reader"));
+      return;
+    }
+    const DvFrameRate rate = DvSystemFacts(first->system).frameRate;
+    const std::optional<SoundTracks> sound = FirstSound(reader_, stream_);
+
+    PendingFile pending(request_.destination);
+    if (!Open(pending.TempPath()) || !AddStreams(*first, sound) || !AddChapters(rate)) return;
+    AddMetadata(first->sample);
+    if (!WriteHeader() || !WriteFrames(*first, sound)) return;
+    if (const int done = Ff().av_write_trailer(mux_.format); done < 0) {
+      FailAv(done, "trailer");
+      return;
+    }
+    const int fd = file_.fd;
+    file_.fd = -1;
+    if (::close(fd) != 0) {
+      Fail(IoError(request_.destination, QString::fromLocal8Bit(std::strerror(errno))).Text(), QStringLiteral("export"));
+      return;
+    }
+    if (request_.container != ExportContainer::Mkv) {
+      // libavformat turns on the first track of each kind whatever its
+      // disposition; the date track must stay off until chosen.
+      if (const QString error = ClearTrackEnabled(pending.TempPath(), std::uint32_t(text_->index) + 1); !error.isEmpty()) {
+        Fail(QStringLiteral("%1: %2").arg(request_.destination, error), QStringLiteral("export"));
+        return;
+      }
+    }
+    pending.Commit();
+  } catch (const IoError& e) {
+    Fail(e.Text(), QStringLiteral("export"));
+  }
+}
+
+}  // namespace
+
+QString ContainerSuffix(ExportContainer container) {
+  switch (container) {
+    case ExportContainer::Mkv: return QStringLiteral(".mkv");
+    case ExportContainer::Mov: return QStringLiteral(".mov");
+    case ExportContainer::Mp4: return QStringLiteral(".mp4");
+  }
+  return QStringLiteral(".mkv");
+}
+
+ExportOutcome ExportDv(const ExportRequest& request) {
+  ExportOutcome outcome;
+  Exporter exporter(request, outcome);
+  exporter.Run();
+  return outcome;
+}
+
+}  // namespace tavrin::exports

@@ -1,0 +1,45 @@
+#pragma once
+// A DV file written again into a container libavformat makes: Matroska and
+// QuickTime carry the DV frames byte for byte with their sound as PCM; the
+// recording date goes along as chapters (one per date scene), a subtitle
+// track and the container's dates.
+#include "exports/DateScenes.h"
+#include "media/Filter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <cstdint>
+#include <vector>
+
+namespace tavrin::exports {
+
+enum class ExportContainer { Mkv, Mov, Mp4 };
+
+// ".mkv", ".mov", ".mp4".
+QString ContainerSuffix(ExportContainer container);
+
+// One subtitle: from frame `first` up to frame `end` (not included).
+struct DateCue {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+  QString text;
+};
+
+struct ExportRequest {
+  QString source;
+  QString destination;  // written under a temporary name beside it, renamed when complete
+  ExportContainer container = ExportContainer::Mkv;
+  QTimeZone zone;       // the zone the camera's clock was set to
+  DateScenes scenes;    // FindDateScenes of the source
+  std::vector<DateCue> cues;
+};
+
+struct ExportOutcome {
+  media::StageFailure failure;
+  QStringList warnings;  // worth telling, not failures (a date in a DST change)
+};
+
+ExportOutcome ExportDv(const ExportRequest& request);
+
+}  // namespace tavrin::exports
