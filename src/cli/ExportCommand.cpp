@@ -1,6 +1,7 @@
 // --export-mkv, --export-mov, --export-mp4 [--tz ZONE]: each listed DV file
 // written again into that container with its recording date as chapters, a
 // subtitle track and the container's dates.
+#include "app/CommandSettingsOf.h"
 #include "app/TCheckAction.h"
 #include "app/TWidestringAction.h"
 #include "base/Paths.h"
@@ -11,10 +12,13 @@
 #include "cli/HeadlessActions.h"
 #include "cli/OpenedFiles.h"
 #include "commands/ReplaceQuestion.h"
+#include "commands/SubtitleGraph.h"
 #include "exports/DvExport.h"
 #include "exports/RecordingZone.h"
 #include "files/AviFichier.h"
 #include "files/ExportTarget.h"
+#include "files/VideoSceneContext.h"
+#include "filters/InlaySettings.h"
 #include "scenes/WriteScnText.h"
 
 #include <QFileInfo>
@@ -62,18 +66,8 @@ QString ExportPath(const QString& source, ExportContainer container) {
   return path;
 }
 
-// Until the date subtitles have a collector of their own: one cue per
-// scene, its title for the scene's length.
-std::vector<exports::DateCue> SceneCues(const exports::DateScenes& found) {
-  std::vector<exports::DateCue> cues;
-  for (std::size_t i = 0; i < found.scenes.size(); ++i) {
-    const std::int64_t end = i + 1 < found.scenes.size() ? found.scenes[i + 1].firstFrame : found.frames;
-    cues.push_back({found.scenes[i].firstFrame, end, exports::SceneTitle(found.scenes[i])});
-  }
-  return cues;
-}
-
-int ExportOne(const QString& source, ExportContainer container, const QTimeZone& zone) {
+int ExportOne(const TaviFichier& video, ExportContainer container, const QTimeZone& zone) {
+  const QString& source = video.FullName;
   const ExportTarget target = SettleExportTarget(ExportPath(source, container), [](const QString& question, const QString& path) {
     return commands::AskReplace([](const QString& text) { return AskQuestion(text, false); }, question, path);
   });
@@ -86,12 +80,16 @@ int ExportOne(const QString& source, ExportContainer container, const QTimeZone&
   request.destination = target.path;
   request.container = container;
   request.zone = zone;
-  request.scenes = exports::FindDateScenes(source);
+  // The cues of the subtitle files: the inlay's texts, when and how long.
+  const filters::TInlaySettings inlay = InlaySettingsOf(Headless().MainList());
+  const filters::TInlayFileFacts facts = InlayFactsOf(video);
+  request.scenes = exports::FindDateScenes(source, [&](filters::Tdv_sceneDetect& detector) {
+    commands::ApplySubtitleCaptions(detector, inlay, video.DisplayShift, &facts);
+  });
   if (request.scenes.failure) {
     PrintFailure(request.scenes.failure);
     return kExitFailed;
   }
-  request.cues = SceneCues(request.scenes);
   const exports::ExportOutcome outcome = exports::ExportDv(request);
   for (const QString& warning : outcome.warnings) PrintErr(QStringLiteral("%1: %2").arg(source, warning));
   if (outcome.failure) {
@@ -117,7 +115,7 @@ int RunExport(const CliArgs& args, ExportContainer container) {
     return kExitFailed;
   }
   for (const TaviFichier* record : files.Records())
-    status = std::max(status, ExportOne(record->FullName, container, *zone));
+    status = std::max(status, ExportOne(*record, container, *zone));
   return status;
 }
 

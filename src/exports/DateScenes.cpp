@@ -9,13 +9,20 @@
 
 namespace tavrin::exports {
 
-DateScenes FindDateScenes(const QString& file) {
+DateScenes FindDateScenes(const QString& file, const std::function<void(filters::Tdv_sceneDetect&)>& captions) {
   DateScenes out;
   const std::unique_ptr<media::Graph> graph = commands::NewGraph();
   auto detector = std::make_shared<filters::Tdv_sceneDetect>();
   detector->OnSceneBreak = [&out](const filters::TDVFrameInfo& start, const filters::TDVFrameInfo&) {
     out.scenes.push_back({start.FrameNumber, start.HasDatecode, start.HasDatecode ? start.Datecode : 0});
   };
+  SubtitleCueBuilder builder;
+  if (captions) {
+    captions(*detector);
+    detector->SetTextCallback([&out, &builder](const filters::TDVFrameInfo& info, const QString& line1, const QString& line2) {
+      if (std::optional<SubtitleCue> cue = builder.Event(info.FrameNumber, line1, line2)) out.cues.push_back(std::move(*cue));
+    });
+  }
   if (const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, detector); !head) {
     out.failure = head.failure;
     return out;

@@ -4,10 +4,16 @@
 // date it starts with.
 #include "base/DateTime.h"
 #include "media/Filter.h"
+#include "scenes/SubtitleCues.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+namespace tavrin::filters {
+class Tdv_sceneDetect;
+}
 
 namespace tavrin::exports {
 
@@ -20,11 +26,14 @@ struct DateScene {
 struct DateScenes {
   std::vector<DateScene> scenes;  // in file order
   std::int64_t frames = 0;        // DV frames the detector saw
+  // The caption texts as subtitle cues, the cues the subtitle files get.
+  std::vector<SubtitleCue> cues;
   media::StageFailure failure;
 };
 
-// Runs the date detector over `file` once.
-DateScenes FindDateScenes(const QString& file);
+// Runs the date detector over `file` once; `captions` sets what it shows
+// (commands::ApplySubtitleCaptions), else it shows nothing and no cue is made.
+DateScenes FindDateScenes(const QString& file, const std::function<void(filters::Tdv_sceneDetect&)>& captions = {});
 
 // "2006-08-12 14:03:21", or "No recording date" for a scene without one.
 QString SceneTitle(const DateScene& scene);

@@ -173,7 +173,7 @@ class Exporter {
   bool AddChapters(const DvFrameRate& rate);
   bool WriteHeader();
   bool WriteFrames(const FirstFrame& first, const std::optional<SoundTracks>& sound);
-  bool WriteCue(const DateCue& cue, const DvFrameRate& rate);
+  bool WriteCue(const SubtitleCue& cue, const DvFrameRate& rate);
   bool Write(AVPacket* packet);
   bool Fail(const QString& text, const QString& detail);
   bool FailAv(int error, const char* stage);
@@ -366,7 +366,7 @@ bool Exporter::WriteFrames(const FirstFrame& first, const std::optional<SoundTra
   AVPacket* p = mux_.packet;
   // Each cue goes in just before the frame it starts on, so that every
   // stream's packets reach the muxer in time order.
-  const std::vector<DateCue>& cues = request_.cues;
+  const std::vector<SubtitleCue>& cues = request_.scenes.cues;
   std::size_t nextCue = 0;
   const std::int64_t count = reader_.SampleCount(stream_);
   for (std::int64_t i = first.sample; i < count; ++i) {
@@ -374,7 +374,7 @@ bool Exporter::WriteFrames(const FirstFrame& first, const std::optional<SoundTra
     // Dropped frames (empty samples) and stray chunks are no pictures: the
     // scenes' frame numbers count only DV frames, and so do these times.
     if (frame.size() != frameSize) continue;
-    for (; nextCue < cues.size() && cues[nextCue].first <= written; ++nextCue)
+    for (; nextCue < cues.size() && cues[nextCue].startFrame <= written; ++nextCue)
       if (!WriteCue(cues[nextCue], facts.frameRate)) return false;
     // The packet points into the source; av_write_frame hands it on
     // without keeping it.
@@ -407,8 +407,11 @@ bool Exporter::WriteFrames(const FirstFrame& first, const std::optional<SoundTra
   return true;
 }
 
-bool Exporter::WriteCue(const DateCue& cue, const DvFrameRate& rate) {
-  const QByteArray text = cue.text.toUtf8();
+bool Exporter::WriteCue(const SubtitleCue& cue, const DvFrameRate& rate) {
+  // The lines a subtitle file shows: the empty one left out.
+  QString lines = cue.line1;
+  if (!cue.line2.isEmpty()) lines += (lines.isEmpty() ? QString() : QStringLiteral("\n")) + cue.line2;
+  const QByteArray text = lines.toUtf8();
   if (request_.container == ExportContainer::Mkv) {
     cuePayload_ = text;
   } else {
@@ -422,8 +425,8 @@ bool Exporter::WriteCue(const DateCue& cue, const DvFrameRate& rate) {
   p->data = reinterpret_cast<std::uint8_t*>(cuePayload_.data());
   p->size = int(cuePayload_.size());
   p->stream_index = text_->index;
-  p->pts = p->dts = FrameTime(cue.first, rate, text_->time_base);
-  p->duration = FrameTime(cue.end, rate, text_->time_base) - p->pts;
+  p->pts = p->dts = FrameTime(cue.startFrame, rate, text_->time_base);
+  p->duration = FrameTime(cue.endFrame, rate, text_->time_base) - p->pts;
   p->flags = AV_PKT_FLAG_KEY;
   return Write(p);
 }

@@ -19,20 +19,12 @@ enum class ExportContainer { Mkv, Mov, Mp4 };
 // ".mkv", ".mov", ".mp4".
 QString ContainerSuffix(ExportContainer container);
 
-// One subtitle: from frame `first` up to frame `end` (not included).
-struct DateCue {
-  std::int64_t first = 0;
-  std::int64_t end = 0;
-  QString text;
-};
-
 struct ExportRequest {
   QString source;
   QString destination;  // written under a temporary name beside it, renamed when complete
   ExportContainer container = ExportContainer::Mkv;
   QTimeZone zone;       // the zone the camera's clock was set to
-  DateScenes scenes;    // FindDateScenes of the source
-  std::vector<DateCue> cues;
+  DateScenes scenes;    // FindDateScenes of the source: chapters and subtitle cues
 };
 
 struct ExportOutcome {
