@@ -4,6 +4,8 @@ namespace tavrin::exports {
 
 std::optional<QTimeZone> ZoneByName(const QString& name) {
   if (name.compare(QLatin1String("UTC"), Qt::CaseInsensitive) == 0) return QTimeZone::utc();
+  // An empty id would give the system's zone.
+  if (name.trimmed().isEmpty()) return std::nullopt;
   const QTimeZone zone(name.toUtf8());
   if (!zone.isValid()) return std::nullopt;
   return zone;

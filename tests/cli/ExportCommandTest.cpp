@@ -1,0 +1,306 @@
+// --export-mkv / --export-mov: DV rewrapped by libavformat with the
+// recording date as chapters, a subtitle track and container dates, read
+// back with ffprobe, mkvmerge and ffmpeg's decoders.
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace {
+
+using namespace test;
+
+struct Recording {
+  int frames;
+  const char* date;  // what ffmpeg writes into the DV date packs, as the camera's clock
+};
+
+// A tape of consecutive recordings: raw DV made by ffmpeg, one part per
+// recording, joined and wrapped as a type 2 AVI.
+QString MakeTape(const QString& folder, const QString& name, bool ntsc, std::initializer_list<Recording> parts) {
+  QByteArray raw;
+  int n = 0;
+  for (const Recording& r : parts) {
+    const QString part = folder + QStringLiteral("/part%1.dv").arg(n++);
+    const ProcessResult made = RunProgram(
+        "ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                   ntsc ? "testsrc=size=720x480:rate=30000/1001" : "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i",
+                   QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(300 + 110 * n), "-t",
+                   QString::number(r.frames * (ntsc ? 1001.0 / 30000 : 1.0 / 25) + 0.0005, 'f', 4), "-c:v", "dvvideo", "-pix_fmt", ntsc ? "yuv411p" : "yuv420p", "-c:a",
+                   "pcm_s16le", "-ac", "2", "-metadata", QStringLiteral("creation_time=%1Z").arg(QLatin1String(r.date)),
+                   "-f", "dv", part});
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    raw += ReadBytes(part);
+    QFile::remove(part);
+  }
+  const QString dv = folder + u'/' + name + QStringLiteral(".dv");
+  WriteBytes(dv, raw);
+  const QString avi = folder + u'/' + name + QStringLiteral(".avi");
+  const ProcessResult wrapped = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-i", dv, "-c", "copy", "-f", "avi", avi});
+  EXPECT_EQ(wrapped.exitCode, 0) << wrapped.err.toStdString();
+  QFile::remove(dv);
+  return avi;
+}
+
+QJsonObject Probe(const QString& path) {
+  const ProcessResult r = RunProgram(
+      "ffprobe", {"-v", "error", "-show_chapters", "-show_streams", "-show_format", "-of", "json", path});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  return QJsonDocument::fromJson(r.out).object();
+}
+
+QByteArray Md5Of(const QString& path, const char* map, const char* format) {
+  const ProcessResult r = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", map, "-c:v", "copy",
+                                                "-f", format, "-"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.out.isEmpty());
+  return r.out;
+}
+
+ProcessResult Export(const QStringList& args) {
+  return RunProgram(CliPath(), args, {"TZ=UTC"});
+}
+
+struct ChapterMark {
+  QString start;
+  QString title;
+};
+
+std::vector<ChapterMark> Chapters(const QJsonObject& probe) {
+  std::vector<ChapterMark> marks;
+  for (const QJsonValue& c : probe["chapters"].toArray())
+    marks.push_back({c["start_time"].toString(), c["tags"].toObject()["title"].toString()});
+  return marks;
+}
+
+QJsonObject SubtitleStream(const QJsonObject& probe) {
+  for (const QJsonValue& s : probe["streams"].toArray())
+    if (s["codec_type"].toString() == QLatin1String("subtitle") && s["codec_name"].toString() != QLatin1String("bin_data"))
+      return s.toObject();
+  return {};
+}
+
+class ExportCommand : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { LetOthersIn(dir.path()); }
+  QString Suffix() const { return QString::fromLatin1(GetParam()); }
+  QString Option() const { return QStringLiteral("--export-") + Suffix(); }
+  QTemporaryDir dir;
+};
+
+TEST_P(ExportCommand, AThreeRecordingTapeKeepsItsFramesSoundAndDates) {
+  const QString tape = MakeTape(dir.path(), "tape", false,
+                                {{75, "2006-08-12T14:03:21"}, {50, "2006-08-12T16:00:00"}, {25, "2006-08-13T09:30:00"}});
+  const ProcessResult r = Export({Option(), "--tz", "Europe/Paris", tape});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString out = dir.filePath(QStringLiteral("tape.") + Suffix());
+  EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), out);
+
+  // The DV frames byte for byte, the sound as ffmpeg decodes the source.
+  EXPECT_TRUE(Md5Of(out, "0:v", "rawvideo") == Md5Of(tape, "0:v", "rawvideo"));
+  EXPECT_TRUE(Md5Of(out, "0:a", "s16le") == Md5Of(tape, "0:a", "s16le"));
+
+  const QJsonObject probe = Probe(out);
+  const std::vector<ChapterMark> chapters = Chapters(probe);
+  ASSERT_EQ(chapters.size(), 3u);
+  const ChapterMark expected[] = {{"0.000000", "2006-08-12 14:03:21"},
+                                  {"3.000000", "2006-08-12 16:00:00"},
+                                  {"5.000000", "2006-08-13 09:30:00"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(chapters[i].start, expected[i].start) << i;
+    EXPECT_EQ(chapters[i].title, expected[i].title) << i;
+  }
+  const QJsonObject video = probe["streams"].toArray()[0].toObject();
+  EXPECT_EQ(video["codec_name"].toString(), QStringLiteral("dvvideo"));
+  EXPECT_EQ(video["sample_aspect_ratio"].toString(), QStringLiteral("16:15"));
+  EXPECT_EQ(video["avg_frame_rate"].toString(), QStringLiteral("25/1"));
+
+  const QJsonObject subtitles = SubtitleStream(probe);
+  ASSERT_FALSE(subtitles.isEmpty());
+  EXPECT_EQ(subtitles["disposition"].toObject()["default"].toInt(), 0);
+
+  // August in Paris is two hours ahead of UTC.
+  const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
+  EXPECT_EQ(tags["creation_time"].toString(), QStringLiteral("2006-08-12T12:03:21.000000Z"));
+  if (Suffix() == QLatin1String("mkv")) {
+    EXPECT_EQ(tags["DATE_RECORDED"].toString(), QStringLiteral("2006-08-12 14:03:21"));
+    EXPECT_EQ(subtitles["tags"].toObject()["title"].toString(), QStringLiteral("Recording date"));
+    const ProcessResult j = RunProgram("mkvmerge", {"-J", out});
+    ASSERT_EQ(j.exitCode, 0) << j.out.toStdString();
+    const QJsonObject m = QJsonDocument::fromJson(j.out).object();
+    EXPECT_TRUE(m["warnings"].toArray().isEmpty()) << j.out.toStdString();
+    EXPECT_EQ(m["container"].toObject()["properties"].toObject()["date_utc"].toString(), QStringLiteral("2006-08-12T12:03:21Z"));
+    int subtitleTracks = 0;
+    for (const QJsonValue& t : m["tracks"].toArray()) {
+      if (t["type"].toString() != QLatin1String("subtitles")) continue;
+      ++subtitleTracks;
+      EXPECT_FALSE(t["properties"].toObject()["default_track"].toBool());
+      EXPECT_EQ(t["properties"].toObject()["track_name"].toString(), QStringLiteral("Recording date"));
+    }
+    EXPECT_EQ(subtitleTracks, 1);
+  } else {
+    EXPECT_EQ(tags["date"].toString(), QStringLiteral("2006-08-12T14:03:21+02:00"));
+    EXPECT_EQ(subtitles["codec_name"].toString(), QStringLiteral("mov_text"));
+    EXPECT_EQ(subtitles["tags"].toObject()["handler_name"].toString(), QStringLiteral("Recording date"));
+  }
+}
+
+TEST_P(ExportCommand, TheSubtitlesAreTheCuesOfTheWebVttFile) {
+  const QString tape = MakeTape(dir.path(), "tape", false, {{50, "2006-08-12T14:03:21"}, {25, "2006-08-13T09:30:00"}});
+  ASSERT_EQ(Export({Option(), "--tz", "UTC", tape}).exitCode, 0);
+  ASSERT_EQ(Export({"--vtt", "--yes", tape}).exitCode, 0);
+  const QString out = dir.filePath(QStringLiteral("tape.") + Suffix());
+  const ProcessResult r = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", out, "-map", "0:s:0", "-f", "webvtt", "-"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  // ffmpeg's WebVTT writer leaves the numbers and the hours out and keeps
+  // the timed-text style as markup: compare the times in milliseconds and
+  // the text lines.
+  const auto cueLines = [](const QByteArray& vtt) {
+    const QRegularExpression time(QStringLiteral("(?:(\\d+):)?(\\d+):(\\d+)\\.(\\d+)"));
+    QStringList kept;
+    for (QString line : QString::fromUtf8(vtt).split(u'\n')) {
+      line.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+      line = line.trimmed();
+      if (line.contains(QLatin1String("-->"))) {
+        QStringList ms;
+        for (const QRegularExpressionMatch& m : time.globalMatch(line))
+          ms.append(QString::number(((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
+                                     m.captured(3).toLongLong()) * 1000 + m.captured(4).toLongLong()));
+        kept.append(ms.join(u' '));
+      } else if (line.contains(u':') || line.contains(QLatin1String("20"))) {
+        kept.append(line);
+      }
+    }
+    return kept;
+  };
+  const QStringList ours = cueLines(ReadBytes(dir.filePath("tape.vtt")));
+  EXPECT_EQ(ours.size(), 9);  // three cues of a time line and two text lines
+  EXPECT_EQ(cueLines(r.out), ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ExportCommand, ::testing::Values("mkv", "mov"));
+
+TEST(ExportDates, NtscChaptersStartAtTheExactTimeOfTheirFirstFrame) {
+  QTemporaryDir dir;
+  const QString tape = MakeTape(dir.path(), "ntsc", true, {{60, "2010-05-01T08:00:00"}, {30, "2010-05-01T09:00:00"}});
+  ASSERT_EQ(Export({"--export-mkv", "--tz", "UTC", tape}).exitCode, 0);
+  const QJsonObject probe = Probe(dir.filePath("ntsc.mkv"));
+  const std::vector<ChapterMark> chapters = Chapters(probe);
+  ASSERT_EQ(chapters.size(), 2u);
+  // Frame 60 starts at 60 x 1001 / 30000 s.
+  EXPECT_EQ(chapters[1].start, QStringLiteral("2.002000"));
+  EXPECT_EQ(chapters[1].title, QStringLiteral("2010-05-01 09:00:00"));
+  const QJsonObject video = probe["streams"].toArray()[0].toObject();
+  EXPECT_EQ(video["avg_frame_rate"].toString(), QStringLiteral("30000/1001"));
+  EXPECT_EQ(video["sample_aspect_ratio"].toString(), QStringLiteral("8:9"));
+}
+
+TEST(ExportDates, TheZoneOfTheDayGivesTheUtcDateAndTheSystemZoneIsNamed) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* date;
+    QStringList zoneArgs;
+    const char* utc;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"2006-01-15T10:00:00", {"--tz", "Europe/Paris"}, "2006-01-15T09:00:00.000000Z", "2006-01-15T10:00:00+01:00"},
+      {"2025-06-14T10:20:30", {"--tz", "America/New_York"}, "2025-06-14T14:20:30.000000Z", "2025-06-14T10:20:30-04:00"},
+      {"2025-06-14T10:20:30", {}, "2025-06-14T10:20:30.000000Z", "2025-06-14T10:20:30+00:00"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    const QString name = QStringLiteral("rec%1").arg(n++);
+    const QString tape = MakeTape(dir.path(), name, false, {{5, c.date}});
+    const ProcessResult r = Export(QStringList{"--export-mov"} + c.zoneArgs + QStringList{tape});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.err).contains(QLatin1String("system's time zone")), c.zoneArgs.isEmpty()) << r.err.toStdString();
+    const QJsonObject tags = Probe(dir.filePath(name + ".mov"))["format"].toObject()["tags"].toObject();
+    EXPECT_EQ(tags["creation_time"].toString().toStdString(), c.utc);
+    EXPECT_EQ(tags["date"].toString().toStdString(), c.local);
+  }
+}
+
+TEST(ExportDates, AClockTimeThatNeverHappenedIsWarnedOf) {
+  QTemporaryDir dir;
+  const QString tape = MakeTape(dir.path(), "gap", false, {{5, "2006-03-26T02:30:00"}});
+  const ProcessResult r = Export({"--export-mkv", "--tz", "Europe/Paris", tape});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(r.err).contains(QLatin1String("never happened"))) << r.err.toStdString();
+  const QJsonObject tags = Probe(dir.filePath("gap.mkv"))["format"].toObject()["tags"].toObject();
+  EXPECT_EQ(tags["creation_time"].toString(), QStringLiteral("2006-03-26T01:30:00.000000Z"));
+}
+
+TEST(ExportFailures, AnUnknownZoneIsAUsageErrorBeforeAnythingRuns) {
+  QTemporaryDir dir;
+  const QString source = CopyClip("type2_pal.avi", dir.path());
+  const ProcessResult r = Export({"--export-mkv", "--tz", "Nowhere/Special", source});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(QString::fromUtf8(r.err).contains(QLatin1String("Nowhere/Special")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"type2_pal.avi"});
+}
+
+TEST(ExportFailures, AnExistingExportIsReplacedOnlyWhenTheAnswerSaysSo) {
+  QTemporaryDir dir;
+  const QString source = CopyClip("type1_pal.avi", dir.path());
+  const QString out = dir.filePath("type1_pal.mkv");
+  WriteBytes(out, "kept");
+  ProcessResult r = Export({"--export-mkv", "--no", source});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(ReadBytes(out), QByteArray("kept"));
+  EXPECT_GT(DecodedFrames(dir.filePath("type1_pal_001.mkv")), 0);
+  r = RunProgram(CliPath(), {"--export-mkv", source}, {"TZ=UTC", "XDG_DATA_HOME=" + dir.filePath("data")});
+  EXPECT_EQ(r.exitCode, 1);  // no answer without a terminal: nothing done
+  EXPECT_EQ(ReadBytes(out), QByteArray("kept"));
+  r = RunProgram(CliPath(), {"--export-mkv", "--yes", source}, {"TZ=UTC", "XDG_DATA_HOME=" + dir.filePath("data")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_GT(DecodedFrames(out), 0);
+}
+
+TEST(ExportFailures, AFolderThatRefusesWritingLeavesNoFile) {
+  QTemporaryDir dir;
+  LetOthersIn(dir.path());
+  const QString source = CopyClip("type1_pal.avi", dir.path());
+  const QString locked = dir.filePath("locked");
+  ASSERT_TRUE(QDir().mkdir(locked));
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+  QStringList command{CliPath(), "--export-mkv", "--tz", "UTC", "--set", "SameFolder=false", "--set", "DossierSave=" + locked + "/", source};
+  const std::optional<QStringList> unprivileged = AsUnprivileged(command, {"HOME=" + dir.path()});
+  if (!unprivileged) GTEST_SKIP() << "running as root without setpriv";
+  const ProcessResult r = RunProgram(unprivileged->first(), unprivileged->mid(1));
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(r.err).contains(QLatin1String("Permission denied"))) << r.err.toStdString();
+  EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A file system that fills up under the export: a small tmpfs in a mount
+// namespace of the run's own, listed before the namespace goes.
+TEST(ExportFailures, AFullDiskNamesTheOutputAndLeavesNoHalfFile) {
+  QTemporaryDir dir;
+  const QString full = dir.filePath("full");
+  ASSERT_TRUE(QDir().mkdir(full));
+  const QString script = QStringLiteral(
+      "mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 77; \"$2\" --export-mov --tz UTC --set SameFolder=false "
+      "--set DossierSave=\"$1/\" \"$3\"; rc=$?; echo \"left:$(ls -A \"$1\")\" >&2; exit $rc");
+  const ProcessResult probe = RunProgram("unshare", {"-rm", "true"});
+  if (probe.exitCode != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err.toStdString();
+  const ProcessResult r =
+      RunProgram("unshare", {"-rm", "sh", "-c", script, "sh", full, CliPath(), ClipPath("type1_pal.avi")});
+  if (r.exitCode == 77) GTEST_SKIP() << "tmpfs cannot be mounted here: " << r.err.toStdString();
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  const QString err = QString::fromUtf8(r.err);
+  EXPECT_TRUE(err.contains(full + QStringLiteral("/type1_pal.mov: No space left on device"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("left:\n"))) << err.toStdString();
+}
+
+}  // namespace
+}  // namespace tavrin
