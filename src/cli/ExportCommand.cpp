@@ -1,6 +1,7 @@
-// --export-mkv, --export-mov, --export-mp4 [--tz ZONE]: each listed DV file
-// written again into that container with its recording date as chapters, a
-// subtitle track and the container's dates.
+// --export-mkv, --export-mov [--tz ZONE] [--audio MODE]: each listed DV
+// file written again into that container with its recording date as
+// chapters, a subtitle track and the container's dates; one file per run of
+// one audio mode, or one with the sound resampled to one rate.
 #include "app/CommandSettingsOf.h"
 #include "app/TCheckAction.h"
 #include "app/TWidestringAction.h"
@@ -13,6 +14,7 @@
 #include "cli/OpenedFiles.h"
 #include "commands/ReplaceQuestion.h"
 #include "commands/SubtitleGraph.h"
+#include "dv/DvSystem.h"
 #include "exports/DvExport.h"
 #include "exports/RecordingZone.h"
 #include "files/AviFichier.h"
@@ -49,9 +51,20 @@ std::optional<QTimeZone> ExportZone(const CliArgs& args, bool announce) {
   return QTimeZone::utc();
 }
 
-// Where SameFolder and DossierSave put an export of `source`; never the
-// source itself.
-QString ExportPath(const QString& source, ExportContainer container) {
+// --audio: 0 for "split" (one output per run of one audio mode), else the
+// rate every run is resampled to; none for any other word.
+std::optional<std::uint32_t> AudioRateOf(const CliArgs& args) {
+  if (!args.Has("--audio")) return 0;
+  const QString word = args.Value("--audio");
+  if (word == QLatin1String("split")) return 0;
+  for (const std::uint32_t rate : kDvSampleRates)
+    if (word == QString::number(rate)) return rate;
+  return std::nullopt;
+}
+
+// Where SameFolder and DossierSave put an export of `source` (part 2 on as
+// NAME_2...); never the source itself.
+QString ExportPath(const QString& source, ExportContainer container, int part) {
   bool sameFolder = true;
   QString folder;
   const HeadlessActions& actions = Headless();
@@ -59,37 +72,25 @@ QString ExportPath(const QString& source, ExportContainer container) {
     sameFolder = a->Checked();
   if (const auto* a = dynamic_cast<const TWidestringAction*>(actions.FindByScriptName(QStringLiteral("DossierSave"))))
     folder = a->Value();
-  const QString suffix = exports::ContainerSuffix(container);
+  const QString suffix =
+      (part > 1 ? QStringLiteral("_%1").arg(part) : QString()) + exports::ContainerSuffix(container);
   QString path = QFileInfo(SceneExportPath(source, suffix, sameFolder, folder)).absoluteFilePath();
   if (QFileInfo(path) == QFileInfo(source))
     path = QFileInfo(SceneExportPath(source, QStringLiteral("_export") + suffix, sameFolder, folder)).absoluteFilePath();
   return path;
 }
 
-int ExportOne(const TaviFichier& video, ExportContainer container, const QTimeZone& zone) {
-  const QString& source = video.FullName;
-  const ExportTarget target = SettleExportTarget(ExportPath(source, container), [](const QString& question, const QString& path) {
-    return commands::AskReplace([](const QString& text) { return AskQuestion(text, false); }, question, path);
-  });
+// One output: `request` lacks only its destination.
+int WriteExport(exports::ExportRequest request, int part) {
+  const QString& source = request.source;
+  const ExportTarget target =
+      SettleExportTarget(ExportPath(source, request.container, part), [](const QString& question, const QString& path) {
+        return commands::AskReplace([](const QString& text) { return AskQuestion(text, false); }, question, path);
+      });
   if (target.outcome == ExportTarget::Outcome::Failed) PrintErr(target.error);
   if (target.outcome == ExportTarget::Outcome::Cancelled) PrintErr(QStringLiteral("%1: nothing was exported").arg(source));
   if (target.outcome != ExportTarget::Outcome::Write) return kExitFailed;
-
-  exports::ExportRequest request;
-  request.source = source;
   request.destination = target.path;
-  request.container = container;
-  request.zone = zone;
-  // The cues of the subtitle files: the inlay's texts, when and how long.
-  const filters::TInlaySettings inlay = InlaySettingsOf(Headless().MainList());
-  const filters::TInlayFileFacts facts = InlayFactsOf(video);
-  request.scenes = exports::FindDateScenes(source, [&](filters::Tdv_sceneDetect& detector) {
-    commands::ApplySubtitleCaptions(detector, inlay, video.DisplayShift, &facts);
-  });
-  if (request.scenes.failure) {
-    PrintFailure(request.scenes.failure);
-    return kExitFailed;
-  }
   const exports::ExportOutcome outcome = exports::ExportDv(request);
   for (const QString& warning : outcome.warnings) PrintErr(QStringLiteral("%1: %2").arg(source, warning));
   if (outcome.failure) {
@@ -100,6 +101,42 @@ int ExportOne(const TaviFichier& video, ExportContainer container, const QTimeZo
   return kExitDone;
 }
 
+int ExportOne(const TaviFichier& video, ExportContainer container, const QTimeZone& zone, std::uint32_t audioRate) {
+  exports::ExportRequest request;
+  request.source = video.FullName;
+  request.container = container;
+  request.zone = zone;
+  // The cues of the subtitle files: the inlay's texts, when and how long.
+  const filters::TInlaySettings inlay = InlaySettingsOf(Headless().MainList());
+  const filters::TInlayFileFacts facts = InlayFactsOf(video);
+  request.scenes = exports::FindDateScenes(video.FullName, [&](filters::Tdv_sceneDetect& detector) {
+    commands::ApplySubtitleCaptions(detector, inlay, video.DisplayShift, &facts);
+  });
+  if (request.scenes.failure) {
+    PrintFailure(request.scenes.failure);
+    return kExitFailed;
+  }
+  const std::vector<DvSoundRun>& runs = request.scenes.soundRuns;
+  if (runs.empty()) return WriteExport(request, 1);
+  if (audioRate != 0) {
+    // One output at one rate; four channels when any run has them.
+    request.sound = runs.front().mode;
+    for (const DvSoundRun& run : runs)
+      if (run.mode.channels == 4) request.sound = run.mode;
+    request.outputRate = audioRate;
+    return WriteExport(request, 1);
+  }
+  // Each run of one mode its own file, its sound labelled with its own rate.
+  int status = kExitDone;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    request.sound = runs[i].mode;
+    request.firstFrame = runs.size() > 1 ? runs[i].firstFrame : 0;
+    request.endFrame = runs.size() > 1 ? runs[i].firstFrame + runs[i].frames : -1;
+    status = std::max(status, WriteExport(request, int(i) + 1));
+  }
+  return status;
+}
+
 int RunExport(const CliArgs& args, ExportContainer container) {
   const auto policy = AnswerPolicyOf(args);
   if (!policy) return kExitUsage;
@@ -108,6 +145,8 @@ int RunExport(const CliArgs& args, ExportContainer container) {
   const std::optional<QTimeZone> zone = ExportZone(args, !announced);
   announced = true;
   if (!zone) return kExitUsage;
+  const std::optional<std::uint32_t> audioRate = AudioRateOf(args);
+  if (!audioRate) return kExitUsage;
   const OpenedFiles files(args.positional);
   int status = files.Missing().isEmpty() ? kExitDone : kExitFailed;
   if (files.Records().empty() && files.Missing().isEmpty()) {
@@ -115,13 +154,17 @@ int RunExport(const CliArgs& args, ExportContainer container) {
     return kExitFailed;
   }
   for (const TaviFichier* record : files.Records())
-    status = std::max(status, ExportOne(*record, container, *zone));
+    status = std::max(status, ExportOne(*record, container, *zone, *audioRate));
   return status;
 }
 
 }  // namespace
 
 int CheckExportOptions(const CliArgs& args) {
+  if (!AudioRateOf(args)) {
+    PrintErr(QStringLiteral("--audio takes split, 48000, 44100 or 32000, not '%1'").arg(args.Value("--audio")));
+    return kExitUsage;
+  }
   if (args.Has("--tz") && !exports::ZoneByName(args.Value("--tz"))) {
     ExportZone(args, false);
     return kExitUsage;

@@ -1,6 +1,9 @@
 #include "exports/DateScenes.h"
 
 #include "commands/PipelineRun.h"
+#include "dv/DvSystem.h"
+#include "media/MediaSample.h"
+#include "media/TransInPlaceFilter.h"
 #include "commands/ViewGraphs.h"
 #include "filters/Tdv_sceneDetect.h"
 #include "media/Graph.h"
@@ -8,6 +11,23 @@
 #include <memory>
 
 namespace tavrin::exports {
+namespace {
+
+// Sits after the detector and hands every DV frame to the sound's run
+// scanner, so that one pass over the file gives both.
+class SoundRunTap final : public media::TransInPlaceFilter {
+ public:
+  SoundRunTap() : TransInPlaceFilter(false) {}
+  media::HRESULT CheckInputType(const media::MediaType&) override { return media::S_OK; }
+  media::HRESULT Transform(media::MediaSample& sample) override {
+    const std::span<const std::uint8_t> frame = sample.Data();
+    if (DvSystemForFrameSize(frame.size())) scanner.Frame(frame);
+    return media::S_OK;
+  }
+  DvSoundRunScanner scanner;
+};
+
+}  // namespace
 
 DateScenes FindDateScenes(const QString& file, const std::function<void(filters::Tdv_sceneDetect&)>& captions) {
   DateScenes out;
@@ -23,7 +43,8 @@ DateScenes FindDateScenes(const QString& file, const std::function<void(filters:
       if (std::optional<SubtitleCue> cue = builder.Event(info.FrameNumber, line1, line2)) out.cues.push_back(std::move(*cue));
     });
   }
-  if (const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, detector); !head) {
+  auto tap = std::make_shared<SoundRunTap>();
+  if (const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, detector, tap); !head) {
     out.failure = head.failure;
     return out;
   }
@@ -31,6 +52,7 @@ DateScenes FindDateScenes(const QString& file, const std::function<void(filters:
   // Counted by the detector itself: the record of the last frame holds the
   // frames before it.
   if (!out.scenes.empty()) out.frames = std::int64_t(detector->LastFrameInfo().FrameNumber) + 1;
+  out.soundRuns = tap->scanner.Finish();
   return out;
 }
 

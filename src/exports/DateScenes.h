@@ -3,6 +3,7 @@
 // scenes `--frames --breaks` lists): where each starts and the recording
 // date it starts with.
 #include "base/DateTime.h"
+#include "dv/DvSoundRuns.h"
 #include "media/Filter.h"
 #include "scenes/SubtitleCues.h"
 
@@ -28,10 +29,14 @@ struct DateScenes {
   std::int64_t frames = 0;        // DV frames the detector saw
   // The caption texts as subtitle cues, the cues the subtitle files get.
   std::vector<SubtitleCue> cues;
+  // The sound's runs of one audio mode over the same frames; none without
+  // sound.
+  std::vector<DvSoundRun> soundRuns;
   media::StageFailure failure;
 };
 
-// Runs the date detector over `file` once; `captions` sets what it shows
+// Runs the date detector over `file` once, and the sound's run scanner
+// beside it; `captions` sets what it shows
 // (commands::ApplySubtitleCaptions), else it shows nothing and no cue is made.
 DateScenes FindDateScenes(const QString& file, const std::function<void(filters::Tdv_sceneDetect&)>& captions = {});
 

@@ -5,9 +5,9 @@
 #include "base/PendingFile.h"
 #include "dv/DvPacks.h"
 #include "dv/DvSystem.h"
-#include "exports/ExportSound.h"
 #include "exports/MovBoxes.h"
 #include "exports/RecordingZone.h"
+#include "stages/DvSoundPairs.h"
 #include "stages/FfmpegLibs.h"
 
 #include <QFile>
@@ -18,6 +18,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace tavrin::exports {
@@ -168,12 +171,14 @@ class Exporter {
   std::optional<FirstFrame> FindFirstFrame();
   std::optional<ZonedDate> RecordingDate(std::int64_t from);
   bool Open(const QString& path);
-  bool AddStreams(const FirstFrame& first, const std::optional<SoundTracks>& sound);
+  bool AddStreams(const FirstFrame& first);
   void AddMetadata(std::int64_t fromSample);
   bool AddChapters(const DvFrameRate& rate);
   bool WriteHeader();
-  bool WriteFrames(const FirstFrame& first, const std::optional<SoundTracks>& sound);
-  bool WriteCue(const SubtitleCue& cue, const DvFrameRate& rate);
+  bool WriteFrames(const FirstFrame& first);
+  bool WriteSound(int samples, std::int64_t& written);
+  // The cue shown from export frame `start` up to `end`.
+  bool WriteCue(const SubtitleCue& cue, std::int64_t start, std::int64_t end, const DvFrameRate& rate);
   bool Write(AVPacket* packet);
   bool Fail(const QString& text, const QString& detail);
   bool FailAv(int error, const char* stage);
@@ -190,6 +195,10 @@ class Exporter {
   AVStream* audio_[2] = {nullptr, nullptr};
   AVStream* text_ = nullptr;
   QByteArray cuePayload_;
+  std::unique_ptr<media::DvSoundPairs> sound_;
+  // Where the export's frames lie among the source's DV frames.
+  std::int64_t first_ = 0;
+  std::int64_t end_ = 0;
 };
 
 bool Exporter::Fail(const QString& text, const QString& detail) {
@@ -223,9 +232,15 @@ std::optional<FirstFrame> Exporter::FindFirstFrame() {
 }
 
 std::optional<ZonedDate> Exporter::RecordingDate(std::int64_t from) {
+  // The first datecode of the exported frames: a later run of a tape has
+  // its own.
   const std::int64_t count = reader_.SampleCount(stream_);
-  for (std::int64_t i = from; i < count; ++i) {
-    const std::optional<TDatecodeFields> d = ReadDatecode(Frame(i));
+  std::int64_t index = 0;
+  for (std::int64_t i = from; i < count && index < end_; ++i) {
+    const std::span<const std::uint8_t> frame = Frame(i);
+    if (!DvSystemForFrameSize(frame.size())) continue;
+    if (index++ < first_) continue;
+    const std::optional<TDatecodeFields> d = ReadDatecode(frame);
     if (!d) continue;
     const QDate date(d->Year, d->Month, d->Day);
     const QTime time(d->Hour, d->Minute, d->Second);
@@ -252,7 +267,7 @@ bool Exporter::Open(const QString& path) {
   return mux_.packet != nullptr || Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
 }
 
-bool Exporter::AddStreams(const FirstFrame& first, const std::optional<SoundTracks>& sound) {
+bool Exporter::AddStreams(const FirstFrame& first) {
   const DvSystemInfo& facts = DvSystemFacts(first.system);
   video_ = Ff().avformat_new_stream(mux_.format, nullptr);
   if (!video_) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
@@ -271,21 +286,22 @@ bool Exporter::AddStreams(const FirstFrame& first, const std::optional<SoundTrac
   video_->r_frame_rate = video_->avg_frame_rate;
   video_->disposition = AV_DISPOSITION_DEFAULT;
 
-  if (sound) {
-    for (int t = 0; t < sound->tracks; ++t) {
+  if (request_.sound) {
+    sound_ = std::make_unique<media::DvSoundPairs>(*request_.sound, first.system, request_.outputRate);
+    const int rate = int(sound_->OutputRate());
+    for (int t = 0; t < sound_->Pairs(); ++t) {
       AVStream* a = audio_[t] = Ff().avformat_new_stream(mux_.format, nullptr);
       if (!a) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
       a->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
       a->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
-      a->codecpar->sample_rate = int(sound->format.sampleRate);
+      a->codecpar->sample_rate = rate;
       Ff().av_channel_layout_default(&a->codecpar->ch_layout, 2);
       a->codecpar->bits_per_coded_sample = 16;
       a->codecpar->block_align = 4;
-      a->codecpar->bit_rate = std::int64_t(sound->format.sampleRate) * 32;
-      a->time_base = {1, int(sound->format.sampleRate)};
+      a->codecpar->bit_rate = std::int64_t(rate) * 32;
+      a->time_base = {1, rate};
       a->disposition = t == 0 ? AV_DISPOSITION_DEFAULT : 0;
-      if (sound->tracks == 2)
-        Ff().av_dict_set(&a->metadata, "title", t == 0 ? "Channels 1-2" : "Channels 3-4", 0);
+      if (sound_->Pairs() == 2) Ff().av_dict_set(&a->metadata, "title", t == 0 ? "Channels 1-2" : "Channels 3-4", 0);
     }
   }
 
@@ -322,12 +338,16 @@ void Exporter::AddMetadata(std::int64_t fromSample) {
 bool Exporter::AddChapters(const DvFrameRate& rate) {
   const std::vector<DateScene>& scenes = request_.scenes.scenes;
   for (std::size_t i = 0; i < scenes.size(); ++i) {
+    // The scenes that reach into the exported frames, from its first.
+    const std::int64_t start = std::max(scenes[i].firstFrame, first_);
+    const std::int64_t end = std::min(i + 1 < scenes.size() ? scenes[i + 1].firstFrame : request_.scenes.frames, end_);
+    if (start >= end) continue;
     auto* chapter = static_cast<AVChapter*>(Ff().av_mallocz(sizeof(AVChapter)));
     if (!chapter) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
-    chapter->id = std::int64_t(i) + 1;
+    chapter->id = std::int64_t(mux_.format->nb_chapters) + 1;
     chapter->time_base = {rate.denominator, rate.numerator};
-    chapter->start = scenes[i].firstFrame;
-    chapter->end = i + 1 < scenes.size() ? scenes[i + 1].firstFrame : request_.scenes.frames;
+    chapter->start = start - first_;
+    chapter->end = end - first_;
     Ff().av_dict_set(&chapter->metadata, "title", SceneTitle(scenes[i]).toUtf8().constData(), 0);
     // The count is an unsigned int that libavformat itself grows this way.
     Ff().av_dynarray_add(&mux_.format->chapters, reinterpret_cast<int*>(&mux_.format->nb_chapters), chapter);
@@ -356,58 +376,84 @@ bool Exporter::Write(AVPacket* packet) {
   return written >= 0 || FailAv(written, "write");
 }
 
-bool Exporter::WriteFrames(const FirstFrame& first, const std::optional<SoundTracks>& sound) {
+bool Exporter::WriteSound(int samples, std::int64_t& written) {
+  if (samples < 0)
+    return Fail(QStringLiteral("%1: the sound cannot be resampled to %2 Hz (%3)")
+                    .arg(request_.source)
+                    .arg(sound_->OutputRate())
+                    .arg(Ff().missing.empty() ? QStringLiteral("libswresample refused") : QString::fromLocal8Bit(Ff().missing.c_str())),
+                QStringLiteral("sound"));
+  if (samples == 0) return true;
+  AVPacket* p = mux_.packet;
+  for (int t = 0; t < sound_->Pairs(); ++t) {
+    p->data = reinterpret_cast<std::uint8_t*>(const_cast<std::int16_t*>(sound_->Pair(t)));
+    p->size = samples * 4;  // stereo 16-bit
+    p->stream_index = audio_[t]->index;
+    const AVRational rate{1, int(sound_->OutputRate())};
+    p->pts = p->dts = Rescale(written, rate, audio_[t]->time_base);
+    p->duration = Rescale(written + samples, rate, audio_[t]->time_base) - p->pts;
+    p->flags = AV_PKT_FLAG_KEY;
+    if (!Write(p)) return false;
+  }
+  written += samples;
+  return true;
+}
+
+bool Exporter::WriteFrames(const FirstFrame& first) {
   const DvSystemInfo& facts = DvSystemFacts(first.system);
   const std::size_t frameSize = facts.frameSize;
-  std::optional<FrameSound> decoder;
-  if (sound) decoder.emplace(*sound);
-  std::int64_t audioTime = 0;
-  std::int64_t written = 0;
+  std::int64_t soundWritten = 0;
   AVPacket* p = mux_.packet;
   // Each cue goes in just before the frame it starts on, so that every
   // stream's packets reach the muxer in time order.
   const std::vector<SubtitleCue>& cues = request_.scenes.cues;
   std::size_t nextCue = 0;
+  const auto writeCuesUpTo = [&](std::int64_t frame) {
+    for (; nextCue < cues.size() && cues[nextCue].startFrame <= frame; ++nextCue) {
+      SubtitleCue cue = cues[nextCue];
+      const std::int64_t start = std::max<std::int64_t>(cue.startFrame, first_);
+      const std::int64_t end = std::min<std::int64_t>(cue.endFrame, end_);
+      if (start >= end) continue;
+      if (!WriteCue(cue, start - first_, end - first_, facts.frameRate)) return false;
+    }
+    return true;
+  };
   const std::int64_t count = reader_.SampleCount(stream_);
-  for (std::int64_t i = first.sample; i < count; ++i) {
+  std::int64_t index = 0;  // DV frames of the source before this one
+  for (std::int64_t i = first.sample; i < count && index < end_; ++i) {
     const std::span<const std::uint8_t> frame = Frame(i);
     // Dropped frames (empty samples) and stray chunks are no pictures: the
     // scenes' frame numbers count only DV frames, and so do these times.
     if (frame.size() != frameSize) continue;
-    for (; nextCue < cues.size() && cues[nextCue].startFrame <= written; ++nextCue)
-      if (!WriteCue(cues[nextCue], facts.frameRate)) return false;
+    if (index < first_) {
+      ++index;
+      continue;
+    }
+    const std::int64_t n = index - first_;
+    if (!writeCuesUpTo(index)) return false;
     // The packet points into the source; av_write_frame hands it on
     // without keeping it.
     p->data = const_cast<std::uint8_t*>(frame.data());
     p->size = int(frame.size());
     p->stream_index = video_->index;
-    p->pts = p->dts = FrameTime(written, facts.frameRate, video_->time_base);
-    p->duration = FrameTime(written + 1, facts.frameRate, video_->time_base) - p->pts;
+    p->pts = p->dts = FrameTime(n, facts.frameRate, video_->time_base);
+    p->duration = FrameTime(n + 1, facts.frameRate, video_->time_base) - p->pts;
     p->flags = AV_PKT_FLAG_KEY;
     if (!Write(p)) return false;
-    if (decoder) {
-      const std::uint32_t samples = decoder->Decode(frame, first.system, std::uint64_t(written));
-      for (int t = 0; t < sound->tracks && samples > 0; ++t) {
-        const std::span<const std::int16_t> pcm = decoder->Track(t, samples);
-        p->data = reinterpret_cast<std::uint8_t*>(const_cast<std::int16_t*>(pcm.data()));
-        p->size = int(pcm.size_bytes());
-        p->stream_index = audio_[t]->index;
-        p->pts = p->dts = Rescale(audioTime, {1, int(sound->format.sampleRate)}, audio_[t]->time_base);
-        p->duration = Rescale(audioTime + samples, {1, int(sound->format.sampleRate)}, audio_[t]->time_base) - p->pts;
-        if (!Write(p)) return false;
-      }
-      audioTime += samples;
-    }
-    ++written;
+    if (sound_ && !WriteSound(sound_->Frame(frame, index), soundWritten)) return false;
+    ++index;
   }
-  for (; nextCue < cues.size(); ++nextCue)
-    if (!WriteCue(cues[nextCue], facts.frameRate)) return false;
+  if (sound_) {
+    for (int held = sound_->Flush(); held != 0; held = sound_->Flush())
+      if (!WriteSound(held, soundWritten)) return false;
+  }
+  if (!writeCuesUpTo(end_)) return false;
   if (mapped_ && reader_.SourceCut())
     return Fail(QStringLiteral("%1: the file was cut short while it was read").arg(request_.source), QStringLiteral("export"));
   return true;
 }
 
-bool Exporter::WriteCue(const SubtitleCue& cue, const DvFrameRate& rate) {
+bool Exporter::WriteCue(const SubtitleCue& cue, std::int64_t start, std::int64_t end, const DvFrameRate& rate) {
   // The lines a subtitle file shows: the empty one left out.
   QString lines = cue.line1;
   if (!cue.line2.isEmpty()) lines += (lines.isEmpty() ? QString() : QStringLiteral("\n")) + cue.line2;
@@ -425,8 +471,8 @@ bool Exporter::WriteCue(const SubtitleCue& cue, const DvFrameRate& rate) {
   p->data = reinterpret_cast<std::uint8_t*>(cuePayload_.data());
   p->size = int(cuePayload_.size());
   p->stream_index = text_->index;
-  p->pts = p->dts = FrameTime(cue.startFrame, rate, text_->time_base);
-  p->duration = FrameTime(cue.endFrame, rate, text_->time_base) - p->pts;
+  p->pts = p->dts = FrameTime(start, rate, text_->time_base);
+  p->duration = FrameTime(end, rate, text_->time_base) - p->pts;
   p->flags = AV_PKT_FLAG_KEY;
   return Write(p);
 }
@@ -452,12 +498,13 @@ void Exporter::Run() {
       return;
     }
     const DvFrameRate rate = DvSystemFacts(first->system).frameRate;
-    const std::optional<SoundTracks> sound = FirstSound(reader_, stream_);
+    first_ = request_.firstFrame;
+    end_ = request_.endFrame < 0 ? std::numeric_limits<std::int64_t>::max() : request_.endFrame;
 
     PendingFile pending(request_.destination);
-    if (!Open(pending.TempPath()) || !AddStreams(*first, sound) || !AddChapters(rate)) return;
+    if (!Open(pending.TempPath()) || !AddStreams(*first) || !AddChapters(rate)) return;
     AddMetadata(first->sample);
-    if (!WriteHeader() || !WriteFrames(*first, sound)) return;
+    if (!WriteHeader() || !WriteFrames(*first)) return;
     if (const int done = Ff().av_write_trailer(mux_.format); done < 0) {
       FailAv(done, "trailer");
       return;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tavrin::exports {
@@ -25,6 +26,15 @@ struct ExportRequest {
   ExportContainer container = ExportContainer::Mkv;
   QTimeZone zone;       // the zone the camera's clock was set to
   DateScenes scenes;    // FindDateScenes of the source: chapters and subtitle cues
+  // The DV frames of the source to write (counted as the scenes count
+  // them), end -1 for all: one run of one audio mode, or the whole file.
+  std::int64_t firstFrame = 0;
+  std::int64_t endFrame = -1;
+  // The sound's mode (its pairs: a second stereo track for channels 3/4,
+  // and the silence of frames without sound); none: no sound.
+  std::optional<DvAudioMode> sound;
+  // Resampled to this rate; 0 keeps the mode's.
+  std::uint32_t outputRate = 0;
 };
 
 struct ExportOutcome {

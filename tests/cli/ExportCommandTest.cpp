@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace tavrin {
 namespace {
 
@@ -238,6 +240,86 @@ TEST(ExportDates, AClockTimeThatNeverHappenedIsWarnedOf) {
   EXPECT_TRUE(QString::fromUtf8(r.err).contains(QLatin1String("never happened"))) << r.err.toStdString();
   const QJsonObject tags = Probe(dir.filePath("gap.mkv"))["format"].toObject()["tags"].toObject();
   EXPECT_EQ(tags["creation_time"].toString(), QStringLiteral("2006-03-26T01:30:00.000000Z"));
+}
+
+// Audio of one stream as ffmpeg decodes it: 16-bit stereo values.
+std::vector<std::int16_t> Pcm(const QString& path, int stream) {
+  const ProcessResult r = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map",
+                                                QStringLiteral("0:a:%1").arg(stream), "-f", "s16le", "-"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  std::vector<std::int16_t> values(std::size_t(r.out.size()) / 2);
+  std::memcpy(values.data(), r.out.constData(), values.size() * 2);
+  return values;
+}
+
+bool Silent(const std::vector<std::int16_t>& pcm, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < pcm.size(); ++i)
+    if (pcm[i] != 0) return false;
+  return true;
+}
+
+// A tape whose sound changes from 48 kHz stereo to 32 kHz four channels at
+// frame 50, with five frames of 48 kHz sound lost to a dropout.
+QString MakeModeChangeTape(const QString& folder) {
+  const QString tape = folder + QStringLiteral("/modes.avi");
+  const ProcessResult r = RunProgram(DvgenPath(), {"--type", "1", "--frames", "75", "--audio", "48k", "--audio-change",
+                                                   "50=32k12", "--noaudio", "10-14", tape});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  return tape;
+}
+
+TEST(ExportAudio, EachRunOfOneModeIsAFileOfItsOwnAtItsOwnRate) {
+  QTemporaryDir dir;
+  const QString tape = MakeModeChangeTape(dir.path());
+  const ProcessResult r = Export({"--export-mkv", "--tz", "UTC", tape});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts),
+            QStringList({dir.filePath("modes.mkv"), dir.filePath("modes_2.mkv")}));
+
+  // 50 PAL frames of 48 kHz stereo: 2 s, 96000 samples; frames 10..14 are
+  // silence of 1920 samples each.
+  const std::vector<std::int16_t> first = Pcm(dir.filePath("modes.mkv"), 0);
+  EXPECT_EQ(first.size(), 96000u * 2);
+  EXPECT_TRUE(Silent(first, 10 * 1920 * 2, 15 * 1920 * 2));
+  EXPECT_FALSE(Silent(first, 0, 10 * 1920 * 2));
+  EXPECT_EQ(DecodedFrames(dir.filePath("modes.mkv")), 50);
+
+  // 25 frames at 32 kHz: 1 s, 32000 samples on each of two stereo tracks.
+  const QJsonObject probe = Probe(dir.filePath("modes_2.mkv"));
+  int tracks = 0;
+  for (const QJsonValue& s : probe["streams"].toArray()) {
+    if (s["codec_type"].toString() != QLatin1String("audio")) continue;
+    EXPECT_EQ(s["sample_rate"].toString(), QStringLiteral("32000"));
+    EXPECT_EQ(Pcm(dir.filePath("modes_2.mkv"), tracks).size(), 32000u * 2) << tracks;
+    ++tracks;
+  }
+  EXPECT_EQ(tracks, 2);
+  EXPECT_EQ(DecodedFrames(dir.filePath("modes_2.mkv")), 25);
+  // The second file starts at its own first datecode, its own chapter at 0.
+  const std::vector<ChapterMark> chapters = Chapters(probe);
+  ASSERT_FALSE(chapters.empty());
+  EXPECT_EQ(chapters[0].start, QStringLiteral("0.000000"));
+}
+
+TEST(ExportAudio, OneRateGivesOneFileAsLongAsThePictures) {
+  QTemporaryDir dir;
+  const QString tape = MakeModeChangeTape(dir.path());
+  const ProcessResult r = Export({"--export-mov", "--audio", "44100", "--tz", "UTC", tape});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("modes_2.mov")));
+  const QString out = dir.filePath("modes.mov");
+  EXPECT_EQ(DecodedFrames(out), 75);
+  int tracks = 0;
+  for (const QJsonValue& s : Probe(out)["streams"].toArray()) {
+    if (s["codec_type"].toString() != QLatin1String("audio")) continue;
+    EXPECT_EQ(s["sample_rate"].toString(), QStringLiteral("44100"));
+    // 3 s at 44.1 kHz, within what the resampler's filter delay may cost.
+    const std::size_t samples = Pcm(out, tracks).size() / 2;
+    EXPECT_NEAR(double(samples), 132300.0, 64.0) << tracks;
+    ++tracks;
+  }
+  EXPECT_EQ(tracks, 2);
+  EXPECT_EQ(Export({"--export-mov", "--audio", "22050", tape}).exitCode, 2);
 }
 
 TEST(ExportFailures, AnUnknownZoneIsAUsageErrorBeforeAnythingRuns) {
