@@ -261,6 +261,9 @@ bool Exporter::Open(const QString& path) {
     Ff().av_free(buffer);
     return Fail(QStringLiteral("%1: out of memory").arg(request_.destination), QStringLiteral("export"));
   }
+  // Large writes (a Matroska cluster, a QuickTime frame) go straight to the
+  // file instead of through the buffer: one copy of every frame less.
+  mux_.io->direct = 1;
   mux_.format->pb = mux_.io;
   mux_.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   mux_.packet = Ff().av_packet_alloc();
