@@ -47,6 +47,7 @@ if [ ! -f "$source" ]; then
 fi
 size=$(stat -c %s "$source")
 
+rm -f "$work/tape_$frames.mkv" "$work/tape_$frames.mov"
 : >"$work/times"
 cat "$source" >/dev/null  # every command reads it from the page cache
 for ((run = 1; run <= runs; run++)); do

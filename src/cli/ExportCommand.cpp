@@ -1,5 +1,5 @@
-// --export-mkv, --export-mov [--tz ZONE] [--audio MODE]: each listed DV
-// file written again into that container with its recording date as
+// --export-mkv, --export-mov, --export-mp4 [--tz ZONE] [--audio MODE]: each
+// listed DV file written again into that container (MP4: H.264 and AAC) with its recording date as
 // chapters, a subtitle track and the container's dates; one file per run of
 // one audio mode, or one with the sound resampled to one rate.
 #include "app/CommandSettingsOf.h"
@@ -174,5 +174,6 @@ int CheckExportOptions(const CliArgs& args) {
 
 int RunExportMkvCommand(const CliArgs& args) { return RunExport(args, ExportContainer::Mkv); }
 int RunExportMovCommand(const CliArgs& args) { return RunExport(args, ExportContainer::Mov); }
+int RunExportMp4Command(const CliArgs& args) { return RunExport(args, ExportContainer::Mp4); }
 
 }  // namespace tavrin::cli

@@ -56,6 +56,7 @@ const CliOptionSpec kOptions[] = {
     {"--remux", 3, "TYPE OUT FILE", "rewrite the DV file FILE as DV type TYPE (1 or 2) into OUT, every frame as it is"},
     {"--export-mkv", 0, "", "write every listed DV file as Matroska beside it, DV and PCM as they are, with its recording date as chapters, subtitles and tags"},
     {"--export-mov", 0, "", "the same as QuickTime"},
+    {"--export-mp4", 0, "", "the same as MP4, deinterlaced and encoded to H.264 with AAC sound"},
     {"--audio", 1, "MODE", "with the exports: split (default: a file per run of one audio mode, NAME_2...) or 48000, 44100, 32000 (one file, resampled)"},
     {"--tz", 1, "ZONE", "with the exports, the time zone of the camera's clock (IANA name or UTC; default the system's)"},
     {"--help", 0, "", "show this help"},
@@ -83,6 +84,7 @@ const Command kCommands[] = {
     {"--remux", RunRemuxCommand},
     {"--export-mkv", RunExportMkvCommand},
     {"--export-mov", RunExportMovCommand},
+    {"--export-mp4", RunExportMp4Command},
 };
 
 // The settings --set keeps to bounds, from the action table.

@@ -6,6 +6,7 @@
 #include "dv/DvPacks.h"
 #include "dv/DvSystem.h"
 #include "exports/MovBoxes.h"
+#include "exports/Mp4Coders.h"
 #include "exports/RecordingZone.h"
 #include "stages/DvSoundPairs.h"
 #include "stages/FfmpegLibs.h"
@@ -180,6 +181,9 @@ class Exporter {
   // The cue shown from export frame `start` up to `end`.
   bool WriteCue(const SubtitleCue& cue, std::int64_t start, std::int64_t end, const DvFrameRate& rate);
   bool Write(AVPacket* packet);
+  // A coder's packet for `stream`, its times in the coder's time base.
+  bool WriteCoded(AVPacket* packet, AVStream* stream, AVRational base);
+  bool Encoded() const { return request_.container == ExportContainer::Mp4; }
   bool Fail(const QString& text, const QString& detail);
   bool FailAv(int error, const char* stage);
 
@@ -196,6 +200,9 @@ class Exporter {
   AVStream* text_ = nullptr;
   QByteArray cuePayload_;
   std::unique_ptr<media::DvSoundPairs> sound_;
+  // MP4 only: what DV and PCM become there.
+  std::unique_ptr<H264Coder> h264_;
+  std::unique_ptr<AacCoder> aac_[2];
   // Where the export's frames lie among the source's DV frames.
   std::int64_t first_ = 0;
   std::int64_t end_ = 0;
@@ -288,6 +295,11 @@ bool Exporter::AddStreams(const FirstFrame& first) {
   video_->avg_frame_rate = {facts.frameRate.numerator, facts.frameRate.denominator};
   video_->r_frame_rate = video_->avg_frame_rate;
   video_->disposition = AV_DISPOSITION_DEFAULT;
+  if (Encoded()) {
+    h264_ = std::make_unique<H264Coder>();
+    if (const QString error = h264_->Open(first.system, first.wide, video_); !error.isEmpty())
+      return Fail(QStringLiteral("%1: %2").arg(request_.destination, error), QStringLiteral("H.264 encoder"));
+  }
 
   if (request_.sound) {
     sound_ = std::make_unique<media::DvSoundPairs>(*request_.sound, first.system, request_.outputRate);
@@ -305,6 +317,11 @@ bool Exporter::AddStreams(const FirstFrame& first) {
       a->time_base = {1, rate};
       a->disposition = t == 0 ? AV_DISPOSITION_DEFAULT : 0;
       if (sound_->Pairs() == 2) Ff().av_dict_set(&a->metadata, "title", t == 0 ? "Channels 1-2" : "Channels 3-4", 0);
+      if (Encoded()) {
+        aac_[t] = std::make_unique<AacCoder>();
+        if (const QString error = aac_[t]->Open(rate, a); !error.isEmpty())
+          return Fail(QStringLiteral("%1: %2").arg(request_.destination, error), QStringLiteral("AAC encoder"));
+      }
     }
   }
 
@@ -375,8 +392,20 @@ bool Exporter::WriteHeader() {
 }
 
 bool Exporter::Write(AVPacket* packet) {
-  const int written = Ff().av_write_frame(mux_.format, packet);
+  // Encoders hand out pictures in coding order and sound in frames of their
+  // own: libavformat interleaves those. Copied DV is already in order.
+  const int written = Encoded() ? Ff().av_interleaved_write_frame(mux_.format, packet)
+                                : Ff().av_write_frame(mux_.format, packet);
   return written >= 0 || FailAv(written, "write");
+}
+
+bool Exporter::WriteCoded(AVPacket* packet, AVStream* stream, AVRational base) {
+  const auto rescale = [&](std::int64_t t) { return t == AV_NOPTS_VALUE ? t : Rescale(t, base, stream->time_base); };
+  packet->pts = rescale(packet->pts);
+  packet->dts = rescale(packet->dts);
+  packet->duration = packet->duration > 0 ? Rescale(packet->duration, base, stream->time_base) : 0;
+  packet->stream_index = stream->index;
+  return Write(packet);
 }
 
 bool Exporter::WriteSound(int samples, std::int64_t& written) {
@@ -387,6 +416,17 @@ bool Exporter::WriteSound(int samples, std::int64_t& written) {
                     .arg(Ff().missing.empty() ? QStringLiteral("libswresample refused") : QString::fromLocal8Bit(Ff().missing.c_str())),
                 QStringLiteral("sound"));
   if (samples == 0) return true;
+  if (Encoded()) {
+    const AVRational base{1, int(sound_->OutputRate())};
+    for (int t = 0; t < sound_->Pairs(); ++t) {
+      AVStream* stream = audio_[t];
+      if (!aac_[t]->Push(sound_->Pair(t), samples, [&](AVPacket* q) { return WriteCoded(q, stream, base); }))
+        return outcome_.failure ||
+               Fail(QStringLiteral("%1: %2").arg(request_.destination, aac_[t]->ErrorText()), QStringLiteral("AAC encoder"));
+    }
+    written += samples;
+    return true;
+  }
   AVPacket* p = mux_.packet;
   for (int t = 0; t < sound_->Pairs(); ++t) {
     p->data = reinterpret_cast<std::uint8_t*>(const_cast<std::int16_t*>(sound_->Pair(t)));
@@ -434,6 +474,15 @@ bool Exporter::WriteFrames(const FirstFrame& first) {
     }
     const std::int64_t n = index - first_;
     if (!writeCuesUpTo(index)) return false;
+    if (h264_) {
+      const AVRational base{h264_->TimeBaseNum(), h264_->TimeBaseDen()};
+      if (!h264_->Encode(frame, n, [&](AVPacket* q) { return WriteCoded(q, video_, base); }))
+        return outcome_.failure ||
+               Fail(QStringLiteral("%1: %2").arg(request_.destination, h264_->ErrorText()), QStringLiteral("H.264 encoder"));
+      if (sound_ && !WriteSound(sound_->Frame(frame, index), soundWritten)) return false;
+      ++index;
+      continue;
+    }
     // The packet points into the source; av_write_frame hands it on
     // without keeping it.
     p->data = const_cast<std::uint8_t*>(frame.data());
@@ -449,6 +498,20 @@ bool Exporter::WriteFrames(const FirstFrame& first) {
   if (sound_) {
     for (int held = sound_->Flush(); held != 0; held = sound_->Flush())
       if (!WriteSound(held, soundWritten)) return false;
+  }
+  if (h264_) {
+    const AVRational base{h264_->TimeBaseNum(), h264_->TimeBaseDen()};
+    if (!h264_->Finish([&](AVPacket* q) { return WriteCoded(q, video_, base); }))
+      return outcome_.failure ||
+             Fail(QStringLiteral("%1: %2").arg(request_.destination, h264_->ErrorText()), QStringLiteral("H.264 encoder"));
+  }
+  for (int t = 0; t < 2 && sound_; ++t) {
+    if (!aac_[t]) continue;
+    AVStream* stream = audio_[t];
+    const AVRational base{1, int(sound_->OutputRate())};
+    if (!aac_[t]->Finish([&](AVPacket* q) { return WriteCoded(q, stream, base); }))
+      return outcome_.failure ||
+             Fail(QStringLiteral("%1: %2").arg(request_.destination, aac_[t]->ErrorText()), QStringLiteral("AAC encoder"));
   }
   if (!writeCuesUpTo(end_)) return false;
   if (mapped_ && reader_.SourceCut())

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -35,6 +36,7 @@ namespace tavrin::media {
   X(avutil, av_dict_set)                                                                               \
   X(avutil, av_dynarray_add)                                                                           \
   X(avutil, av_free)                                                                                   \
+  X(avutil, av_log_set_level)                                                                          \
   X(avutil, av_malloc)                                                                                 \
   X(avutil, av_mallocz)                                                                                \
   X(avutil, av_strerror)                                                                               \

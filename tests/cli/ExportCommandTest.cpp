@@ -90,6 +90,8 @@ QJsonObject SubtitleStream(const QJsonObject& probe) {
   return {};
 }
 
+std::vector<std::int16_t> Pcm(const QString& path, int stream);
+
 class ExportCommand : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override { LetOthersIn(dir.path()); }
@@ -186,6 +188,35 @@ TEST_P(ExportCommand, TheSubtitlesAreTheCuesOfTheWebVttFile) {
   const QStringList ours = cueLines(ReadBytes(dir.filePath("tape.vtt")));
   EXPECT_EQ(ours.size(), 9);  // three cues of a time line and two text lines
   EXPECT_EQ(cueLines(r.out), ours);
+}
+
+TEST(ExportMp4, ATapeIsEncodedToH264AndAacWithItsChaptersDatesAndShape) {
+  QTemporaryDir dir;
+  const QString tape = MakeTape(dir.path(), "tape", false, {{50, "2006-08-12T14:03:21"}, {25, "2006-08-13T09:30:00"}});
+  const ProcessResult r = Export({"--export-mp4", "--tz", "Europe/Paris", tape});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("libx264")) << r.err.toStdString();  // no encoder chatter
+  const QString out = dir.filePath("tape.mp4");
+  EXPECT_EQ(DecodedFrames(out), 75);
+  const QJsonObject probe = Probe(out);
+  const std::vector<ChapterMark> chapters = Chapters(probe);
+  ASSERT_EQ(chapters.size(), 2u);
+  EXPECT_EQ(chapters[1].start, QStringLiteral("2.000000"));
+  EXPECT_EQ(chapters[1].title, QStringLiteral("2006-08-13 09:30:00"));
+  QStringList codecs;
+  for (const QJsonValue& s : probe["streams"].toArray()) codecs.append(s["codec_name"].toString());
+  EXPECT_EQ(codecs.mid(0, 3), QStringList({"h264", "aac", "mov_text"}));
+  const QJsonObject video = probe["streams"].toArray()[0].toObject();
+  EXPECT_EQ(video["sample_aspect_ratio"].toString(), QStringLiteral("16:15"));
+  EXPECT_EQ(video["display_aspect_ratio"].toString(), QStringLiteral("4:3"));
+  const QJsonObject subtitles = SubtitleStream(probe);
+  EXPECT_EQ(subtitles["disposition"].toObject()["default"].toInt(), 0);
+  EXPECT_EQ(subtitles["tags"].toObject()["handler_name"].toString(), QStringLiteral("Recording date"));
+  const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
+  EXPECT_EQ(tags["creation_time"].toString(), QStringLiteral("2006-08-12T12:03:21.000000Z"));
+  EXPECT_EQ(tags["date"].toString(), QStringLiteral("2006-08-12T14:03:21+02:00"));
+  // 3 s of sound, give or take the encoder's last frame.
+  EXPECT_NEAR(double(Pcm(out, 0).size() / 2), 144000.0, 1024.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ExportCommand, ::testing::Values("mkv", "mov"));
