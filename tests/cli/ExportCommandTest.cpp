@@ -362,6 +362,34 @@ TEST(ExportFailures, AnUnknownZoneIsAUsageErrorBeforeAnythingRuns) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"type2_pal.avi"});
 }
 
+// Sources that cannot be exported: each fails with its reason, leaves the
+// folder as it was and exits 1.
+TEST(ExportFailures, ASourceThatCannotBeExportedSaysWhyAndLeavesNothing) {
+  struct Case {
+    const char* name;
+    QString source;
+    QStringList environment;
+    const char* reason;
+  };
+  QTemporaryDir dir;
+  const Case cases[] = {
+      {"not DV", CopyClip("mjpeg.avi", dir.path()), {}, "mjpeg.avi"},
+      {"without FFmpeg", CopyClip("type2_pal.avi", dir.path()),
+       {QStringLiteral("LD_PRELOAD=") + QStringLiteral(TAVRIN_HIDE_FFMPEG), "ASAN_OPTIONS=verify_asan_link_order=0"},
+       "FFmpeg"},
+  };
+  const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* option : {"--export-mkv", "--export-mp4"}) {
+      const ProcessResult r = RunProgram(CliPath(), {option, "--tz", "UTC", c.source}, c.environment);
+      EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+  }
+}
+
 TEST(ExportFailures, AnExistingExportIsReplacedOnlyWhenTheAnswerSaysSo) {
   QTemporaryDir dir;
   const QString source = CopyClip("type1_pal.avi", dir.path());
