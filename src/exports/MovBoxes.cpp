@@ -30,7 +30,7 @@ std::optional<Box> BoxAt(const std::uint8_t* data, std::uint64_t size, std::uint
   std::uint64_t length = Be32(data + at);
   box.payload = at + 8;
   if (length == 1) {
-    if (at > size - 16) return std::nullopt;
+    if (size < 16 || at > size - 16) return std::nullopt;
     length = Be64(data + at + 8);
     box.payload = at + 16;
   } else if (length == 0) {

@@ -74,5 +74,12 @@ TEST(MovBoxes, SizesThatLieOrRunShortFindNothing) {
   EXPECT_FALSE(TrackEnabledByte({}, 1));
 }
 
+// Found by the fuzz target: a box announcing a 64-bit size in a payload too
+// short to hold it was read past the end.
+TEST(MovBoxes, ALargeSizeInAShortPayloadIsNotReadPastItsEnd) {
+  const Bytes shortLarge{0, 0, 0, 1, 't', 'r', 'a', 'k', 0, 0, 0, 0};
+  EXPECT_FALSE(TrackEnabledByte(shortLarge, 1));
+}
+
 }  // namespace
 }  // namespace tavrin::exports
