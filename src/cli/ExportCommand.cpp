@@ -21,7 +21,6 @@
 #include "files/ExportTarget.h"
 #include "files/VideoSceneContext.h"
 #include "filters/InlaySettings.h"
-#include "scenes/WriteScnText.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -62,8 +61,7 @@ std::optional<std::uint32_t> AudioRateOf(const CliArgs& args) {
   return std::nullopt;
 }
 
-// Where SameFolder and DossierSave put an export of `source` (part 2 on as
-// NAME_2...); never the source itself.
+// Where SameFolder and DossierSave put an export of `source`.
 QString ExportPath(const QString& source, ExportContainer container, int part) {
   bool sameFolder = true;
   QString folder;
@@ -72,12 +70,7 @@ QString ExportPath(const QString& source, ExportContainer container, int part) {
     sameFolder = a->Checked();
   if (const auto* a = dynamic_cast<const TWidestringAction*>(actions.FindByScriptName(QStringLiteral("DossierSave"))))
     folder = a->Value();
-  const QString suffix =
-      (part > 1 ? QStringLiteral("_%1").arg(part) : QString()) + exports::ContainerSuffix(container);
-  QString path = QFileInfo(SceneExportPath(source, suffix, sameFolder, folder)).absoluteFilePath();
-  if (QFileInfo(path) == QFileInfo(source))
-    path = QFileInfo(SceneExportPath(source, QStringLiteral("_export") + suffix, sameFolder, folder)).absoluteFilePath();
-  return path;
+  return exports::ExportDestination(source, container, part, sameFolder, folder);
 }
 
 // One output: `request` lacks only its destination.

@@ -8,10 +8,13 @@
 #include "exports/MovBoxes.h"
 #include "exports/Mp4Coders.h"
 #include "exports/RecordingZone.h"
+#include "scenes/WriteScnText.h"
 #include "stages/DvSoundPairs.h"
 #include "stages/FfmpegLibs.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -604,6 +607,20 @@ QString ContainerSuffix(ExportContainer container) {
     case ExportContainer::Mp4: return QStringLiteral(".mp4");
   }
   return QStringLiteral(".mkv");
+}
+
+QString ExportDestination(const QString& source, ExportContainer container, int part, bool sameFolder,
+                          const QString& folder) {
+  const QString suffix = (part > 1 ? QStringLiteral("_%1").arg(part) : QString()) + ContainerSuffix(container);
+  QString path = QFileInfo(SceneExportPath(source, suffix, sameFolder, folder)).absoluteFilePath();
+  // By the names where either is missing: QFileInfo takes two missing
+  // files for the same one. Links to the source count as the source.
+  const QFileInfo out(path), in(source);
+  const bool same = out.exists() && in.exists() ? out.canonicalFilePath() == in.canonicalFilePath()
+                                                : QDir::cleanPath(path) == QDir::cleanPath(in.absoluteFilePath());
+  if (same)
+    path = QFileInfo(SceneExportPath(source, QStringLiteral("_export") + suffix, sameFolder, folder)).absoluteFilePath();
+  return path;
 }
 
 ExportOutcome ExportDv(const ExportRequest& request) {

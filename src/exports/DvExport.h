@@ -20,6 +20,12 @@ enum class ExportContainer { Mkv, Mov, Mp4 };
 // ".mkv", ".mov", ".mp4".
 QString ContainerSuffix(ExportContainer container);
 
+// Where an export of `source` goes: beside it with `sameFolder`, else in
+// `folder`, as NAME.mkv (NAME_2.mkv... for parts after the first); never
+// the source itself, which gives NAME_export.mkv instead. Absolute.
+QString ExportDestination(const QString& source, ExportContainer container, int part, bool sameFolder,
+                          const QString& folder);
+
 struct ExportRequest {
   QString source;
   QString destination;  // written under a temporary name beside it, renamed when complete
