@@ -22,13 +22,39 @@
 #include "files/VideoSceneContext.h"
 #include "filters/InlaySettings.h"
 
+#include "cli/CommandWords.h"
+
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 
 namespace tavrin::cli {
 namespace {
 
 using exports::ExportContainer;
+
+// Ctrl-C stops the export between two frames, so that its temporary file is
+// removed instead of left behind by a killed process.
+std::atomic<bool> g_stop{false};
+
+void OnInterrupt(int) { g_stop.store(true); }
+
+class InterruptScope {
+ public:
+  InterruptScope() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  struct sigaction previous_ = {};
+};
 
 // The zone of --tz, else the system's, which is named once so that a date
 // read in the wrong zone can be noticed.
@@ -84,11 +110,12 @@ int WriteExport(exports::ExportRequest request, int part) {
   if (target.outcome == ExportTarget::Outcome::Cancelled) PrintErr(QStringLiteral("%1: nothing was exported").arg(source));
   if (target.outcome != ExportTarget::Outcome::Write) return kExitFailed;
   request.destination = target.path;
+  request.stop = &g_stop;
   const exports::ExportOutcome outcome = exports::ExportDv(request);
   for (const QString& warning : outcome.warnings) PrintErr(QStringLiteral("%1: %2").arg(source, warning));
   if (outcome.failure) {
     PrintFailure(outcome.failure);
-    return kExitFailed;
+    return outcome.stopped ? kExitInterrupted : kExitFailed;
   }
   PrintOut(target.path + u'\n');
   return kExitDone;
@@ -121,7 +148,7 @@ int ExportOne(const TaviFichier& video, ExportContainer container, const QTimeZo
   }
   // Each run of one mode its own file, its sound labelled with its own rate.
   int status = kExitDone;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
+  for (std::size_t i = 0; i < runs.size() && !g_stop.load(); ++i) {
     request.sound = runs[i].mode;
     request.firstFrame = runs.size() > 1 ? runs[i].firstFrame : 0;
     request.endFrame = runs.size() > 1 ? runs[i].firstFrame + runs[i].frames : -1;
@@ -146,8 +173,11 @@ int RunExport(const CliArgs& args, ExportContainer container) {
     PrintErr(QStringLiteral("no file to export"));
     return kExitFailed;
   }
-  for (const TaviFichier* record : files.Records())
+  const InterruptScope interrupts;
+  for (const TaviFichier* record : files.Records()) {
+    if (g_stop.load()) return kExitInterrupted;
     status = std::max(status, ExportOne(*record, container, *zone, *audioRate));
+  }
   return status;
 }
 

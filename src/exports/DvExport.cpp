@@ -475,6 +475,10 @@ bool Exporter::WriteFrames(const FirstFrame& first) {
       ++index;
       continue;
     }
+    if (request_.stop && request_.stop->load(std::memory_order_relaxed)) {
+      outcome_.stopped = true;
+      return Fail(QStringLiteral("%1: stopped, nothing was written").arg(request_.destination), QStringLiteral("export"));
+    }
     const std::int64_t n = index - first_;
     if (!writeCuesUpTo(index)) return false;
     if (h264_) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,11 +42,15 @@ struct ExportRequest {
   std::optional<DvAudioMode> sound;
   // Resampled to this rate; 0 keeps the mode's.
   std::uint32_t outputRate = 0;
+  // Set (from any thread or a signal handler) to stop between two frames:
+  // the export then fails as stopped and leaves nothing.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct ExportOutcome {
   media::StageFailure failure;
   QStringList warnings;  // worth telling, not failures (a date in a DST change)
+  bool stopped = false;  // the failure is the stop that was asked for
 };
 
 ExportOutcome ExportDv(const ExportRequest& request);

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace tavrin {
@@ -421,6 +423,30 @@ TEST(ExportFailures, AFolderThatRefusesWritingLeavesNoFile) {
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
   EXPECT_TRUE(QString::fromUtf8(r.err).contains(QLatin1String("Permission denied"))) << r.err.toStdString();
   EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(ExportFailures, CtrlCStopsTheExportAndLeavesNoTemporaryFile) {
+  QTemporaryDir dir;
+  // 2000 frames: the shared PAL clip over and over.
+  const QByteArray clip = ReadBytes(ClipPath("raw_pal.dv"));
+  QByteArray raw;
+  for (int i = 0; i < 80; ++i) raw += clip;
+  WriteBytes(dir.filePath("long.dv"), raw);
+  ASSERT_EQ(RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", dir.filePath("long.dv"), "-c", "copy", "-f", "avi",
+                                  dir.filePath("long.avi")}).exitCode, 0);
+  QFile::remove(dir.filePath("long.dv"));
+  QProcess run;
+  run.start(CliPath(), {"--export-mkv", "--tz", "UTC", dir.filePath("long.avi")});
+  ASSERT_TRUE(run.waitForStarted());
+  // Interrupted once the output is being written, whenever that is.
+  const auto writing = [&] { return !QDir(dir.path()).entryList({".tavrin-*"}, QDir::Files | QDir::Hidden).isEmpty(); };
+  while (run.state() == QProcess::Running && !writing()) run.waitForFinished(5);
+  if (run.state() != QProcess::Running) GTEST_SKIP() << "the export ended before it could be interrupted";
+  ::kill(pid_t(run.processId()), SIGINT);
+  ASSERT_TRUE(run.waitForFinished(120000));
+  if (run.exitCode() == 0) GTEST_SKIP() << "the export ended before the interrupt reached it";
+  EXPECT_EQ(run.exitCode(), 130) << run.readAllStandardError().toStdString();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.avi"});
 }
 
 // A file system that fills up under the export: a small tmpfs in a mount
