@@ -261,7 +261,7 @@ std::optional<ZonedDate> Exporter::RecordingDate(std::int64_t from) {
 }
 
 bool Exporter::Open(const QString& path) {
-  file_.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  file_.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
   if (file_.fd < 0) return Fail(IoError(path, QString::fromLocal8Bit(std::strerror(errno))).Text(), QStringLiteral("export"));
   const int made = Ff().avformat_alloc_output_context2(&mux_.format, nullptr, MuxerName(request_.container), nullptr);
   if (made < 0 || !mux_.format) return FailAv(made, "muxer");
