@@ -334,8 +334,10 @@ bool Exporter::AddStreams(const FirstFrame& first) {
   text_->time_base = video_->time_base;
   text_->disposition = 0;  // shown only when asked for
   Ff().av_dict_set(&text_->metadata, "title", "Recording date", 0);
-  // QuickTime players name a track by its handler; Matroska ignores it.
-  Ff().av_dict_set(&text_->metadata, "handler_name", "Recording date", 0);
+  // QuickTime players name a track by its handler (Matroska would keep it
+  // as a second name).
+  if (request_.container != ExportContainer::Mkv)
+    Ff().av_dict_set(&text_->metadata, "handler_name", "Recording date", 0);
   if (request_.container == ExportContainer::Mkv) {
     text_->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
   } else {

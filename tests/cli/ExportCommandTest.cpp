@@ -133,6 +133,9 @@ TEST_P(ExportCommand, AThreeRecordingTapeKeepsItsFramesSoundAndDates) {
   ASSERT_FALSE(subtitles.isEmpty());
   EXPECT_EQ(subtitles["disposition"].toObject()["default"].toInt(), 0);
 
+  // mediainfo reads the recorded date as the camera's clock showed it.
+  const ProcessResult info = RunProgram("mediainfo", {"--Inform=General;%Recorded_Date%", out});
+  EXPECT_TRUE(info.out.startsWith("2006-08-12 14:03:21")) << info.out.toStdString();
   // August in Paris is two hours ahead of UTC.
   const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
   EXPECT_EQ(tags["creation_time"].toString(), QStringLiteral("2006-08-12T12:03:21.000000Z"));
