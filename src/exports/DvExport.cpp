@@ -1,6 +1,8 @@
 #include "exports/DvExport.h"
 
 #include "avi/AviReader.h"
+#include "avi/AviStructs.h"
+#include "base/FourCC.h"
 #include "base/IoError.h"
 #include "base/PendingFile.h"
 #include "dv/DvPacks.h"
@@ -181,6 +183,9 @@ class Exporter {
   bool WriteHeader();
   bool WriteFrames(const FirstFrame& first);
   bool WriteSound(int samples, std::int64_t& written);
+  void FindPcmStream();
+  // The PCM stream's chunks that start before `time` (100-ns units).
+  bool WritePcmUpTo(std::int64_t time);
   // The cue shown from export frame `start` up to `end`.
   bool WriteCue(const SubtitleCue& cue, std::int64_t start, std::int64_t end, const DvFrameRate& rate);
   bool Write(AVPacket* packet);
@@ -205,6 +210,12 @@ class Exporter {
   std::unique_ptr<media::DvSoundPairs> sound_;
   // MP4 only: what DV and PCM become there.
   std::unique_ptr<H264Coder> h264_;
+  // A type 2 file whose DV frames carry no sound keeps it in a PCM stream
+  // of its own: that one is written instead, or the sound would be lost.
+  int pcmStream_ = -1;
+  std::int64_t nextPcm_ = 0;  // its next chunk
+  std::vector<std::uint8_t> pcmBuffer_;
+  std::vector<std::int16_t> pcmStereo_;
   std::unique_ptr<AacCoder> aac_[2];
   // Where the export's frames lie among the source's DV frames.
   std::int64_t first_ = 0;
@@ -328,6 +339,26 @@ bool Exporter::AddStreams(const FirstFrame& first) {
     }
   }
 
+  if (pcmStream_ >= 0) {
+    const avi::WaveFormatEx& wave = *reader_.Streams()[std::size_t(pcmStream_)].waveFormat;
+    AVStream* a = audio_[0] = Ff().avformat_new_stream(mux_.format, nullptr);
+    if (!a) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
+    a->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    a->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    a->codecpar->sample_rate = int(wave.samplesPerSec);
+    Ff().av_channel_layout_default(&a->codecpar->ch_layout, wave.channels);
+    a->codecpar->bits_per_coded_sample = 16;
+    a->codecpar->block_align = wave.blockAlign;
+    a->codecpar->bit_rate = std::int64_t(wave.samplesPerSec) * wave.blockAlign * 8;
+    a->time_base = {1, int(wave.samplesPerSec)};
+    a->disposition = AV_DISPOSITION_DEFAULT;
+    if (Encoded()) {
+      aac_[0] = std::make_unique<AacCoder>();
+      if (const QString error = aac_[0]->Open(int(wave.samplesPerSec), a); !error.isEmpty())
+        return Fail(QStringLiteral("%1: %2").arg(request_.destination, error), QStringLiteral("AAC encoder"));
+    }
+  }
+
   text_ = Ff().avformat_new_stream(mux_.format, nullptr);
   if (!text_) return Fail(QStringLiteral("out of memory"), QStringLiteral("export"));
   text_->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
@@ -447,6 +478,63 @@ bool Exporter::WriteSound(int samples, std::int64_t& written) {
   return true;
 }
 
+void Exporter::FindPcmStream() {
+  const std::vector<AviStreamInfo>& streams = reader_.Streams();
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const std::optional<avi::WaveFormatEx>& wave = streams[i].waveFormat;
+    if (streams[i].Type() != MakeFourCC('a', 'u', 'd', 's') || !wave || wave->formatTag != avi::WaveFormatEx::kPcm ||
+        wave->bitsPerSample != 16 || (wave->channels != 1 && wave->channels != 2) || wave->samplesPerSec == 0 ||
+        wave->blockAlign != 2 * wave->channels || reader_.SampleCount(int(i)) == 0)
+      continue;
+    pcmStream_ = int(i);
+    if (!mapped_) pcmBuffer_.resize(reader_.MaxSampleSize(pcmStream_));
+    pcmStereo_.resize(std::size_t(reader_.MaxSampleSize(pcmStream_)));
+    return;
+  }
+}
+
+bool Exporter::WritePcmUpTo(std::int64_t time) {
+  const std::int64_t count = reader_.SampleCount(pcmStream_);
+  const avi::WaveFormatEx& wave = *reader_.Streams()[std::size_t(pcmStream_)].waveFormat;
+  AVStream* stream = audio_[0];
+  const AVRational base{1, int(wave.samplesPerSec)};
+  for (; nextPcm_ < count; ++nextPcm_) {
+    const AviSampleTime when = reader_.SampleTime(pcmStream_, nextPcm_);
+    if (when.start >= time) break;
+    std::span<const std::uint8_t> bytes;
+    if (mapped_) {
+      bytes = reader_.ViewSample(pcmStream_, nextPcm_);
+    } else {
+      const AviSampleRead read = reader_.ReadSample(pcmStream_, nextPcm_, pcmBuffer_);
+      if (!read.error && read.size <= std::int64_t(pcmBuffer_.size()))
+        bytes = std::span<const std::uint8_t>(pcmBuffer_).first(std::size_t(read.size));
+    }
+    const int samples = int(bytes.size() / wave.blockAlign);
+    if (samples == 0) continue;
+    if (Encoded()) {
+      // The AAC coder takes stereo: a mono sample goes to both sides.
+      for (int i = 0; i < samples; ++i)
+        for (int c = 0; c < 2; ++c) {
+          const std::size_t at = (std::size_t(i) * wave.channels + std::size_t(wave.channels == 2 ? c : 0)) * 2;
+          pcmStereo_[std::size_t(i) * 2 + std::size_t(c)] = std::int16_t(bytes[at] | bytes[at + 1] << 8);
+        }
+      if (!aac_[0]->Push(pcmStereo_.data(), samples, [&](AVPacket* q) { return WriteCoded(q, stream, base); }))
+        return outcome_.failure ||
+               Fail(QStringLiteral("%1: %2").arg(request_.destination, aac_[0]->ErrorText()), QStringLiteral("AAC encoder"));
+      continue;
+    }
+    AVPacket* p = mux_.packet;
+    p->data = const_cast<std::uint8_t*>(bytes.data());
+    p->size = samples * wave.blockAlign;
+    p->stream_index = stream->index;
+    p->pts = p->dts = Rescale(when.mediaStart, base, stream->time_base);
+    p->duration = Rescale(when.mediaStart + samples, base, stream->time_base) - p->pts;
+    p->flags = AV_PKT_FLAG_KEY;
+    if (!Write(p)) return false;
+  }
+  return true;
+}
+
 bool Exporter::WriteFrames(const FirstFrame& first) {
   const DvSystemInfo& facts = DvSystemFacts(first.system);
   const std::size_t frameSize = facts.frameSize;
@@ -489,6 +577,7 @@ bool Exporter::WriteFrames(const FirstFrame& first) {
         return outcome_.failure ||
                Fail(QStringLiteral("%1: %2").arg(request_.destination, h264_->ErrorText()), QStringLiteral("H.264 encoder"));
       if (sound_ && !WriteSound(sound_->Frame(frame, index), soundWritten)) return false;
+      if (pcmStream_ >= 0 && !WritePcmUpTo(FrameTime(n + 1, facts.frameRate, {1, 10000000}))) return false;
       ++index;
       continue;
     }
@@ -502,22 +591,24 @@ bool Exporter::WriteFrames(const FirstFrame& first) {
     p->flags = AV_PKT_FLAG_KEY;
     if (!Write(p)) return false;
     if (sound_ && !WriteSound(sound_->Frame(frame, index), soundWritten)) return false;
+    if (pcmStream_ >= 0 && !WritePcmUpTo(FrameTime(n + 1, facts.frameRate, {1, 10000000}))) return false;
     ++index;
   }
   if (sound_) {
     for (int held = sound_->Flush(); held != 0; held = sound_->Flush())
       if (!WriteSound(held, soundWritten)) return false;
   }
+  if (pcmStream_ >= 0 && !WritePcmUpTo(std::numeric_limits<std::int64_t>::max())) return false;
   if (h264_) {
     const AVRational base{h264_->TimeBaseNum(), h264_->TimeBaseDen()};
     if (!h264_->Finish([&](AVPacket* q) { return WriteCoded(q, video_, base); }))
       return outcome_.failure ||
              Fail(QStringLiteral("%1: %2").arg(request_.destination, h264_->ErrorText()), QStringLiteral("H.264 encoder"));
   }
-  for (int t = 0; t < 2 && sound_; ++t) {
+  for (int t = 0; t < 2; ++t) {
     if (!aac_[t]) continue;
     AVStream* stream = audio_[t];
-    const AVRational base{1, int(sound_->OutputRate())};
+    const AVRational base{1, audio_[t]->codecpar->sample_rate};
     if (!aac_[t]->Finish([&](AVPacket* q) { return WriteCoded(q, stream, base); }))
       return outcome_.failure ||
              Fail(QStringLiteral("%1: %2").arg(request_.destination, aac_[t]->ErrorText()), QStringLiteral("AAC encoder"));
@@ -575,6 +666,7 @@ void Exporter::Run() {
     const DvFrameRate rate = DvSystemFacts(first->system).frameRate;
     first_ = request_.firstFrame;
     end_ = request_.endFrame < 0 ? std::numeric_limits<std::int64_t>::max() : request_.endFrame;
+    if (!request_.sound && first_ == 0 && request_.endFrame < 0) FindPcmStream();
 
     PendingFile pending(request_.destination);
     if (!Open(pending.TempPath()) || !AddStreams(*first) || !AddChapters(rate)) return;

@@ -337,6 +337,23 @@ TEST(ExportAudio, EachRunOfOneModeIsAFileOfItsOwnAtItsOwnRate) {
   EXPECT_EQ(chapters[0].start, QStringLiteral("0.000000"));
 }
 
+// ffmpeg's DV encoder leaves the frames without sound; the type 2 file
+// keeps it in its PCM stream only. Regression: the export used to drop it.
+TEST(ExportAudio, SoundOnlyInTheType2PcmStreamIsKept) {
+  QTemporaryDir dir;
+  const QString source = CopyClip("nodate_pal.avi", dir.path());
+  for (const char* kind : {"mkv", "mov"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_EQ(Export({QStringLiteral("--export-") + QLatin1String(kind), "--tz", "UTC", source}).exitCode, 0);
+    const QString out = dir.filePath(QStringLiteral("nodate_pal.") + QLatin1String(kind));
+    EXPECT_TRUE(Md5Of(out, "0:a", "s16le") == Md5Of(source, "0:a", "s16le"));
+    // No datecode anywhere: the one chapter says so.
+    const std::vector<ChapterMark> chapters = Chapters(Probe(out));
+    ASSERT_EQ(chapters.size(), 1u);
+    EXPECT_EQ(chapters[0].title, QStringLiteral("No recording date"));
+  }
+}
+
 TEST(ExportAudio, OneRateGivesOneFileAsLongAsThePictures) {
   QTemporaryDir dir;
   const QString tape = MakeModeChangeTape(dir.path());
