@@ -95,7 +95,7 @@ VideoHeaderLocations LocateForEdit(const QString& fileName, bool forWrite) {
   if (forWrite) {
     std::uint8_t head[4] = {};
     if (source.ReadAt(0, head, 4) != 4 || Le32(head) != kRiff)
-      throw IoError(fileName, QStringLiteral("not a RIFF (AVI) file, whose headers could be changed in place"));
+      throw IoError(fileName, QStringLiteral("not an AVI (RIFF) file: it has no header whose codec or frame rate could be changed in place"));
   }
   return Locator(source, {}).Run();
 }
