@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,7 +62,15 @@ TEST_F(DvContainersCli, TheSameTapeInEveryContainerGivesTheSameFramesAndScenes) 
     const ProcessResult frames = Cli({"--frames", avi});
     ASSERT_EQ(frames.exitCode, 0) << frames.err.constData();
     ASSERT_EQ(frames.out.count('\n'), 61) << system;
-    ASSERT_EQ(Cli({"--yes", avi, "/cd"}).exitCode, 0);
+    ASSERT_EQ(Cli({"--yes", avi, "/cd", "/c"}).exitCode, 0);
+    // "Split in scenes" writes type 1 AVIs of the frames each scene holds.
+    const auto pieces = [](const QString& video) {
+      QList<QByteArray> bytes;
+      for (int n = 1; n <= 3; ++n)
+        bytes << ReadBytes(QFileInfo(video).path() + QStringLiteral("/tape_scene_%1.avi").arg(n));
+      return bytes;
+    };
+    const QList<QByteArray> aviPieces = pieces(avi);
     const ProcessResult scenes = Cli({"--scenes", avi});
     ASSERT_EQ(scenes.exitCode, 0) << scenes.err.constData();
     ASSERT_EQ(ScenesBody(scenes.out).count('\n'), 3) << scenes.out.constData();
@@ -76,8 +85,9 @@ TEST_F(DvContainersCli, TheSameTapeInEveryContainerGivesTheSameFramesAndScenes) 
       const ProcessResult list = Cli({"--list", file});
       EXPECT_EQ(list.exitCode, 0) << list.err.constData();
       EXPECT_EQ(list.out, (file + '\n').toUtf8());
-      const ProcessResult cd = Cli({"--yes", file, "/cd"});
+      const ProcessResult cd = Cli({"--yes", file, "/cd", "/c"});
       EXPECT_EQ(cd.exitCode, 0) << cd.err.constData();
+      EXPECT_TRUE(pieces(file) == aviPieces);
       const ProcessResult s = Cli({"--scenes", file});
       EXPECT_EQ(s.exitCode, 0) << s.err.constData();
       EXPECT_EQ(ScenesBody(s.out), ScenesBody(scenes.out));
