@@ -279,10 +279,11 @@ AviReadError ScanRawDv(ByteSource& source, DvFrameList* out) {
   return {};
 }
 
+namespace {
+
 // Whether the container's entries are DV frames: each must be a frame of the
 // first one's system, its head where the entry says. Entries from the first
 // one that is not are dropped with a warning; an error when that is the first.
-namespace {
 AviReadError CheckContainerFrames(ByteSource& source, AviContainer container, DvFrameList* out) {
   const QString name = ContainerName(container);
   std::optional<DvSystem> system;
@@ -325,6 +326,7 @@ AviReadError CheckContainerFrames(ByteSource& source, AviContainer container, Dv
   out->system = *system;
   return {};
 }
+
 }  // namespace
 
 AviReadError IndexDvTrack(ByteSource& source, AviContainer container, DvFrameList* out) {
