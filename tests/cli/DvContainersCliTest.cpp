@@ -55,15 +55,18 @@ class DvContainersCli : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(DvContainersCli, TheSameTapeInEveryContainerGivesTheSameFramesAndScenes) {
+TEST_F(DvContainersCli, TheSameTapeInEveryContainerGivesTheSameFramesScenesAndSubtitles) {
   for (const char* system : {"pal", "ntsc"}) {
     const QStringList files = Tape(QLatin1String(system));
     const QString& avi = files.first();
     const ProcessResult frames = Cli({"--frames", avi});
     ASSERT_EQ(frames.exitCode, 0) << frames.err.constData();
     ASSERT_EQ(frames.out.count('\n'), 61) << system;
-    ASSERT_EQ(Cli({"--yes", avi, "/cd", "/c"}).exitCode, 0);
-    // "Split in scenes" writes type 1 AVIs of the frames each scene holds.
+    ASSERT_EQ(Cli({"--yes", avi, "/cd", "/c", "/sr"}).exitCode, 0);
+    // "Split in scenes" writes type 1 AVIs of the frames each scene holds;
+    // the subtitles are the datecodes at their times.
+    const auto srt = [](const QString& video) { return ReadBytes(QFileInfo(video).path() + "/tape.srt"); };
+    ASSERT_FALSE(srt(avi).isEmpty());
     const auto pieces = [](const QString& video) {
       QList<QByteArray> bytes;
       for (int n = 1; n <= 3; ++n)
@@ -85,9 +88,10 @@ TEST_F(DvContainersCli, TheSameTapeInEveryContainerGivesTheSameFramesAndScenes) 
       const ProcessResult list = Cli({"--list", file});
       EXPECT_EQ(list.exitCode, 0) << list.err.constData();
       EXPECT_EQ(list.out, (file + '\n').toUtf8());
-      const ProcessResult cd = Cli({"--yes", file, "/cd", "/c"});
+      const ProcessResult cd = Cli({"--yes", file, "/cd", "/c", "/sr"});
       EXPECT_EQ(cd.exitCode, 0) << cd.err.constData();
       EXPECT_TRUE(pieces(file) == aviPieces);
+      EXPECT_EQ(srt(file), srt(avi));
       const ProcessResult s = Cli({"--scenes", file});
       EXPECT_EQ(s.exitCode, 0) << s.err.constData();
       EXPECT_EQ(ScenesBody(s.out), ScenesBody(scenes.out));
