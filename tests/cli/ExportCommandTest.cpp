@@ -28,7 +28,8 @@ struct Recording {
 };
 
 // A tape of consecutive recordings: raw DV made by ffmpeg, one part per
-// recording, joined and wrapped as a type 2 AVI.
+// recording, joined (NAME.dv) and wrapped as a type 2 AVI (NAME.avi, the
+// path given back).
 QString MakeTape(const QString& folder, const QString& name, bool ntsc, std::initializer_list<Recording> parts) {
   QByteArray raw;
   int n = 0;
@@ -50,7 +51,6 @@ QString MakeTape(const QString& folder, const QString& name, bool ntsc, std::ini
   const QString avi = folder + u'/' + name + QStringLiteral(".avi");
   const ProcessResult wrapped = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-i", dv, "-c", "copy", "-f", "avi", avi});
   EXPECT_EQ(wrapped.exitCode, 0) << wrapped.err.toStdString();
-  QFile::remove(dv);
   return avi;
 }
 
@@ -225,6 +225,37 @@ TEST(ExportMp4, ATapeIsEncodedToH264AndAacWithItsChaptersDatesAndShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ExportCommand, ::testing::Values("mkv", "mov"));
+
+// Any DV container is a source: raw DV, and the exports themselves, which
+// export again beside themselves under NAME_export when the container is
+// the same, every frame and the chapters kept.
+TEST(ExportSources, RawDvAndExportedFilesExportAgainWithoutReplacingThemselves) {
+  QTemporaryDir dir;
+  const QString tape = MakeTape(dir.path(), "tape", false, {{50, "2006-08-12T14:03:21"}, {25, "2006-08-13T09:30:00"}});
+  const QString raw = dir.filePath("tape.dv");
+  ASSERT_EQ(Export({"--export-mkv", "--export-mov", "--tz", "UTC", tape}).exitCode, 0);
+  const QByteArray frames = Md5Of(tape, "0:v", "rawvideo");
+  struct Case {
+    QString source;
+    const char* option;
+    const char* output;
+  };
+  const Case cases[] = {
+      {raw, "--export-mov", "tape_001.mov"},  // tape.mov exists: --no numbers it
+      {dir.filePath("tape.mkv"), "--export-mkv", "tape_export.mkv"},
+      {dir.filePath("tape.mov"), "--export-mov", "tape_export.mov"},
+      {dir.filePath("tape.mov"), "--export-mkv", "tape_001.mkv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const ProcessResult r = Export({c.option, "--no", "--tz", "UTC", c.source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString out = QString::fromUtf8(r.out).trimmed();
+    EXPECT_EQ(out, dir.filePath(QLatin1String(c.output)));
+    EXPECT_TRUE(Md5Of(out, "0:v", "rawvideo") == frames);
+    EXPECT_EQ(Chapters(Probe(out)).size(), 2u);
+  }
+}
 
 TEST(ExportDates, NtscChaptersStartAtTheExactTimeOfTheirFirstFrame) {
   QTemporaryDir dir;
