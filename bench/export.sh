@@ -76,13 +76,7 @@ for kind in mkv mov; do
 done
 
 report() {
-  local kind=$1 suffix=$2 cp ff ours
-  cp=$(median "cp$suffix")
-  ff=$(median "ffmpeg_$kind$suffix")
-  ours=$(median "ours_$kind$suffix")
-  awk -v l="$kind" -v c="$cp" -v f="$ff" -v o="$ours" 'BEGIN {
-    printf "%-5s cp %7.3f s   ffmpeg %7.3f s   tavrin %7.3f s   ffmpeg/cp %.3f   tavrin/cp %.3f   tavrin/ffmpeg %.3f\n",
-      l, c / 1e6, f / 1e6, o / 1e6, f / c, o / c, o / f }'
+  report_ratios "$1" "cp$2" "ffmpeg_$1$2" "ours_$1$2"
 }
 echo "source: $source ($size bytes), $runs runs, medians"
 echo "until the command ends:"
