@@ -3,6 +3,8 @@
 #include "dv/DvFrame.h"
 #include "dv/DvPacks.h"
 #include "filters/FilterIdentity.h"
+#include "dv/DvSegments.h"
+#include "filters/Tdv_Superposer.h"
 #include "filters/Tdv_sceneDetect.h"
 
 #include <algorithm>
@@ -93,6 +95,7 @@ void Tdv_DVheader::ResetSettings() {
   AspectWide = false;
   Overwrite = false;
   SourcePackSystem = false;
+  KeepSourceVideo = nullptr;
   SetOverwriteDatecode(0);
 }
 
@@ -106,6 +109,18 @@ HRESULT Tdv_DVheader::Transform(MediaSample& sample) {
   const bool is525 = length == kFrameBytes525;
   const std::span<std::uint8_t> frame = sample.Data();
   const std::size_t sequences = frame.size() / kDifSequenceSize;
+
+  if (KeepSourceVideo) {
+    const DvSystem system = is525 ? DvSystem::System525_60 : DvSystem::System625_50;
+    const std::span<const std::uint8_t> source = detector_.KeptFrame();
+    const DvSegmentSet* touched = KeepSourceVideo->TouchedSegments(system);
+    if (touched && source.size() == frame.size()) {
+      const int segments = DvSegments(system).segments;
+      for (int s = 0; s < segments; ++s)
+        if (!touched->test(std::size_t(s)))
+          std::memcpy(frame.data() + DvSegmentOffset(s), source.data() + DvSegmentOffset(s), kDvSegmentBytes);
+    }
+  }
 
   if (CopyHeads) {
     const Tdv_sceneDetect::SavedHeadArray& heads = detector_.SavedHeads();

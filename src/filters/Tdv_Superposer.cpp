@@ -221,6 +221,16 @@ HRESULT Tdv_Superposer::StartStreaming() {
     }
     ResizePictures(size->first, size->second);
     drawn_ = {};
+    segmentSystem_.reset();
+    for (const DvSystem system : {DvSystem::System625_50, DvSystem::System525_60}) {
+      const DvSegmentMap& map = DvSegments(system);
+      const auto shifts = PlanarShifts(Input()->ConnectionType());
+      const std::pair<int, int> own = system == DvSystem::System625_50 ? std::pair{1, 1} : std::pair{2, 0};
+      if (planar_.on && shifts == own && size->first == map.width && size->second == map.height)
+        segmentSystem_ = system;
+    }
+    touchedBox_ = {};
+    touched_.reset();
   }
   std::lock_guard lock(settingsLock_);
   streamWidth_ = size->first;
@@ -466,6 +476,11 @@ HRESULT Tdv_Superposer::DrawFrame(MediaSample& in, MediaSample& out) {
       box = {};
     }
   }
+  if (segmentSystem_ && box != touchedBox_) {
+    touched_ = box.isEmpty() ? DvSegmentSet{}
+                             : DvSegments(*segmentSystem_).Covering(box.x(), box.y(), box.width(), box.height());
+    touchedBox_ = box;
+  }
   if (planar_.on) return DrawPlanarFrame(box, in, out);
 
   const std::size_t rowBytes = std::size_t(w) * 3;
@@ -497,6 +512,10 @@ HRESULT Tdv_Superposer::DrawPlanarFrame(const QRect& box, MediaSample& in, Media
     frameShown_ = true;
   }
   return S_OK;
+}
+
+const DvSegmentSet* Tdv_Superposer::TouchedSegments(DvSystem system) const {
+  return segmentSystem_ == system ? &touched_ : nullptr;
 }
 
 void Tdv_Superposer::DrawSnapshot(QImage& target) {
