@@ -37,6 +37,7 @@ media::Graph& TCdm::ResetGraph() {
   SceneDetect->OnStreamEnd = nullptr;
   SceneDetect->SetTextCallback(nullptr);
   SceneDetect->SetKeepFrames(false);
+  Superposer->SetBlankUntouched(false);
   // The content detector's callbacks hold the last run's scene file.
   SceneDetectContenu->OnCut = nullptr;
   SceneDetectContenu->OnContentEnd = nullptr;

@@ -166,6 +166,7 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
   if (planar && !out.rate && out.source == target) {
     cdm.SceneDetect->SetKeepFrames(true);
     cdm.DVHeader->KeepSourceVideo = cdm.Superposer.get();
+    cdm.Superposer->SetBlankUntouched(true);
   }
   return out;
 }

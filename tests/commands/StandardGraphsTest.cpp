@@ -10,6 +10,7 @@
 #include "dv/DvPacks.h"
 #include "dv/DvSegments.h"
 #include "filters/Tdv_DVheader.h"
+#include "filters/Tdv_Superposer.h"
 #include "media/Graph.h"
 #include "stages/FrameRateConverter.h"
 
@@ -116,6 +117,7 @@ class StandardGraphsTest : public ::testing::Test, public GuiApplication, public
     command.OnBuildGraph = [&](TaviFichier* f, const QString& dest, const Params& params, int pass) {
       std::optional<PipelineJob> job = splicing(f, dest, params, pass);
       catalogue.Cdm.DVHeader->KeepSourceVideo = nullptr;
+      catalogue.Cdm.Superposer->SetBlankUntouched(false);
       return job;
     };
     const QString full = Run(clip, "Incruster");
