@@ -58,7 +58,7 @@ struct DvSegmentMap {
   }
   // Every segment with a macroblock that shares a pixel with the rectangle
   // (clipped to the picture; empty for an empty one).
-  DvSegmentSet Covering(int x, int y, int width, int height) const;
+  DvSegmentSet Covering(int x, int y, int w, int h) const;
 };
 
 const DvSegmentMap& DvSegments(DvSystem system);

@@ -2,8 +2,8 @@
 
 #include "dv/DvFrame.h"
 #include "dv/DvPacks.h"
-#include "filters/FilterIdentity.h"
 #include "dv/DvSegments.h"
+#include "filters/FilterIdentity.h"
 #include "filters/Tdv_Superposer.h"
 #include "filters/Tdv_sceneDetect.h"
 
