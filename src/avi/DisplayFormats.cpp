@@ -128,12 +128,42 @@ QString FormatFramePosition(std::int32_t frameIndex, double framesPerSecond) {
   return Format(QStringLiteral("%.2d:%.2d"), {c.s, remainder});
 }
 
+std::optional<std::int64_t> FrameStartMs(std::int64_t frameIndex, double framesPerSecond) {
+  if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond)) return std::nullopt;
+  std::optional<std::int64_t> ms;
+  if (std::abs(framesPerSecond - 25.0) < 0.01) {
+    ms = frameIndex * 40;
+  } else if (std::abs(framesPerSecond - 30000.0 / 1001.0) < 0.01) {
+    // n x 1001 / 30, rounded half away from zero.
+    const std::int64_t tenfold = frameIndex * 1001;
+    ms = (tenfold + (tenfold >= 0 ? 15 : -15)) / 30;
+  } else {
+    const double exact = double(frameIndex) * 1000.0 / framesPerSecond;
+    if (!FitsClock(exact)) return std::nullopt;
+    ms = std::int64_t(std::nearbyint(exact));
+  }
+  if (!FitsClock(double(*ms))) return std::nullopt;
+  return ms;
+}
+
+namespace {
+
+QString FormatMsClock(std::int32_t frameIndex, double framesPerSecond, char separator) {
+  const std::optional<std::int64_t> total = FrameStartMs(frameIndex, framesPerSecond);
+  if (!total) return QStringLiteral("??");
+  return QString::asprintf("%.2lld:%.2lld:%.2lld%c%.3lld", static_cast<long long>(*total / 3600000),
+                           static_cast<long long>((*total / 60000) % 60), static_cast<long long>((*total / 1000) % 60),
+                           separator, static_cast<long long>(*total % 1000));
+}
+
+}  // namespace
+
 QString FormatSrtTime(std::int32_t frameIndex, double framesPerSecond) {
-  const double ms = double(frameIndex) * 1000.0 / framesPerSecond;
-  if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond) || !FitsClock(ms)) return QStringLiteral("??");
-  const auto total = std::int64_t(std::nearbyint(ms));
-  return Format(QStringLiteral("%.2d:%.2d:%.2d,%.3d"),
-                {total / 3600000, (total / 60000) % 60, (total / 1000) % 60, total % 1000});
+  return FormatMsClock(frameIndex, framesPerSecond, ',');
+}
+
+QString FormatVttTime(std::int32_t frameIndex, double framesPerSecond) {
+  return FormatMsClock(frameIndex, framesPerSecond, '.');
 }
 
 QString AudioFormatName(std::uint16_t formatTag) {

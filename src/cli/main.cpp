@@ -52,6 +52,7 @@ const CliOptionSpec kOptions[] = {
     {"--yes-to-all", 0, "", "answer Yes to All at a command's first question"},
     {"--no-to-all", 0, "", "answer No to All at a command's first question"},
     {"--quiet", 0, "", "show neither the commands' messages nor their progress"},
+    {"--vtt", 0, "", "write NAME.vtt, WebVTT subtitles from the datecodes, beside every listed video (as the word /vtt)"},
     {"--remux", 3, "TYPE OUT FILE", "rewrite the DV file FILE as DV type TYPE (1 or 2) into OUT, every frame as it is"},
     {"--help", 0, "", "show this help"},
 };
@@ -115,7 +116,10 @@ int main(int argc, char** argv) {
   std::vector<const Command*> commands;
   for (const Command& c : kCommands)
     if (args.Has(c.option)) commands.push_back(&c);
-  const QStringList switchWords = TakeSwitchWords(args.positional);
+  QStringList switchWords = TakeSwitchWords(args.positional);
+  // The subtitle command's own word, run first, so that its cues, questions
+  // and destination are those of every other way of reaching it.
+  if (args.Has("--vtt")) switchWords.prepend(QStringLiteral("/vtt"));
   if (commands.empty() && switchWords.isEmpty()) {
     if (!args.positional.isEmpty()) PrintErr(QStringLiteral("nothing to do with the arguments given"));
     std::fputs(qPrintable(usage()), stderr);

@@ -1,5 +1,5 @@
 // The work of "Split in scenes" (one pass per scene of the video's scene
-// file, each writing one scene) and of "Create a srt file with subtitles".
+// file, each writing one scene) and of "Create a srt file with subtitles" and of its WebVTT twin.
 #include "base/IoError.h"
 #include "base/Paths.h"
 #include "commands/CommandCatalogue.h"
@@ -62,9 +62,11 @@ void HookCutter(CommandCatalogue& c) {
   };
 }
 
-void HookSubtitles(CommandCatalogue& c) {
-  auto& srt = c.Get<TGraphCmd>(QStringLiteral("CreerSrt"));
-  srt.OnBuildGraph = [&c](TaviFichier* f, const QString&, const Params&, int) -> std::optional<PipelineJob> {
+// The subtitle file of each video, of the kind `Writer` writes.
+template <class Writer>
+void HookSubtitles(CommandCatalogue& c, const char* command) {
+  auto& cmd = c.Get<TGraphCmd>(QLatin1String(command));
+  cmd.OnBuildGraph = [&c](TaviFichier* f, const QString&, const Params&, int) -> std::optional<PipelineJob> {
     TCdm& cdm = c.Cdm;
     if (!(f->FrameRate > 0))
       throw CommandFailure(QStringLiteral("%1: the frame rate is unknown, so subtitles cannot be timed").arg(f->FullName));
@@ -72,9 +74,9 @@ void HookSubtitles(CommandCatalogue& c) {
     if (!head) throw CommandFailure(head.failure.Report());
     const filters::TInlayFileFacts facts = InlayFactsOf(*f);
     ApplySubtitleCaptions(*cdm.SceneDetect, c.Settings.Inlay, f->DisplayShift, &facts);
-    std::shared_ptr<TWriteSrt> writer;
+    std::shared_ptr<Writer> writer;
     try {
-      writer = std::make_shared<TWriteSrt>(f->FullName, f->FrameRate);
+      writer = std::make_shared<Writer>(f->FullName, f->FrameRate);
     } catch (const IoError& e) {
       throw CommandFailure(e.Text());
     }
@@ -87,7 +89,8 @@ void HookSubtitles(CommandCatalogue& c) {
 
 void AddCutterAndSubtitleHandlers(CommandCatalogue& catalogue) {
   HookCutter(catalogue);
-  HookSubtitles(catalogue);
+  HookSubtitles<TWriteSrt>(catalogue, "CreerSrt");
+  HookSubtitles<TWriteVtt>(catalogue, "CreerVtt");
 }
 
 }  // namespace tavrin::commands

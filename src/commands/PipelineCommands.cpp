@@ -213,6 +213,11 @@ void AddConversions(CommandCatalogue& c) {
                         "An error occured while creating a srt file for %s"},
                        EnabledWhen(Dv)),
               ".srt");
+  BesideVideo(AddGraph(c,
+                       {"CreerVtt", "Create a WebVTT file with subtitles", udEach, ufReload,
+                        "Creating a WebVTT file for %s", "An error occurred while creating a WebVTT file for %s"},
+                       EnabledWhen(Dv)),
+              ".vtt");
   TGraphCmd& cutter = AddGraph(c,
                                {"CutScenes", "Split in scenes", udNone, ufAdd, "Extracting from %s the scene %d ",
                                 "Error while extracting scenes from %s"},

@@ -21,6 +21,7 @@ QString RenameFailure(const QString& from, const QString& to, const QString& rea
 
 const QString kScn = QStringLiteral(".scn");
 const QString kSrt = QStringLiteral(".srt");
+const QString kVtt = QStringLiteral(".vtt");
 
 }  // namespace
 
@@ -60,7 +61,9 @@ QString FreeName(const QString& path) {
   const QString ext = ExtractFileExt(path);
   for (int n = 1;; ++n) {
     const QString name = base + QString::asprintf("_%.3d", n);
-    if (!PathTaken(name + ext) && !PathTaken(name + kScn) && !PathTaken(name + kSrt)) return name + ext;
+    if (!PathTaken(name + ext) && !PathTaken(name + kScn) && !PathTaken(name + kSrt) &&
+        !PathTaken(name + kVtt))
+      return name + ext;
   }
 }
 
@@ -72,7 +75,7 @@ RenameResult RenameWithCompanions(const QString& from, const QString& to) {
     return result;
   }
   result.VideoMoved = true;
-  for (const QString& ext : {kScn, kSrt}) {
+  for (const QString& ext : {kScn, kSrt, kVtt}) {
     const QString oldCompanion = ChangeFileExt(from, ext);
     if (!PathTaken(oldCompanion)) continue;
     const QString newCompanion = ChangeFileExt(to, ext);

@@ -28,7 +28,7 @@ void ApplySubtitleCaptions(filters::Tdv_sceneDetect& detector, const filters::TI
   detector.SetDurationSeconds(settings.DureeIncrustation);
 }
 
-void WriteSubtitles(filters::Tdv_sceneDetect& detector, std::shared_ptr<TWriteSrt> writer,
+void WriteSubtitles(filters::Tdv_sceneDetect& detector, std::shared_ptr<TWriteSubtitles> writer,
                     const std::shared_ptr<Graph>& graph) {
   detector.SetTextCallback([writer](const filters::TDVFrameInfo& info, const QString& line1, const QString& line2) {
     writer->Event(info.FrameNumber, line1, line2);

@@ -1,10 +1,11 @@
 #pragma once
 // Subtitles made while a video streams: the date detector's two caption
-// texts, each time they change, written as SubRip blocks beside the video.
+// texts, each time they change, written as SubRip or WebVTT cues beside the
+// video.
 #include "commands/DvSource.h"
 
 namespace tavrin {
-class TWriteSrt;
+class TWriteSubtitles;
 }
 
 namespace tavrin::filters {
@@ -31,7 +32,7 @@ void ApplySubtitleCaptions(filters::Tdv_sceneDetect& detector, const filters::TI
 // the end of the stream. A file that cannot be completed (a full disk) is
 // removed by the writer and recorded as the run's failure on `graph`, so
 // that the command says so.
-void WriteSubtitles(filters::Tdv_sceneDetect& detector, std::shared_ptr<TWriteSrt> writer,
+void WriteSubtitles(filters::Tdv_sceneDetect& detector, std::shared_ptr<TWriteSubtitles> writer,
                     const std::shared_ptr<media::Graph>& graph);
 
 }  // namespace tavrin::commands

@@ -162,7 +162,7 @@ void TUIForm::CreateMenus() {
                    a("ccConvertirNTSC"), a("ccConvertirPal"), a("ccConvertir4x3"), a("ccConvertir16x9"), nullptr,
                    a("ccDecalerHoraire"), a("ccIntroduireDatecode"), a("ccExtraireAudio")});
   QMenu* inlay = bar->addMenu(QStringLiteral("Inlay"));
-  addAll(inlay, {a("caAfficherIncrustation"), a("caEditerIncrust"), a("ccIncruster"), nullptr, a("ccCreerSrt"),
+  addAll(inlay, {a("caAfficherIncrustation"), a("caEditerIncrust"), a("ccIncruster"), nullptr, a("ccCreerSrt"), a("ccCreerVtt"),
                  a("ccSupprimerSrt")});
   QMenu* scenes = bar->addMenu(QStringLiteral("Scenes"));
   addAll(scenes, {a("caEditerScenes"), nullptr, a("ccCreerScnByContenu"), a("naCreerScnByDate"),

@@ -58,9 +58,9 @@ TEST_F(ActionTable, EveryRowIsOneActionInListOrder) {
   const QMap<QString, int> expected{{"DV", 5},       {"Dossiers", 8}, {"Export", 8},   {"Formats", 6},
                                     {"Naviguer", 10}, {"Renommer", 5}, {"Scenes", 5},   {"Tri", 7},
                                     {"incrust", 13},  {"interface", 6}, {"liste", 3},   {"mono", 12},
-                                    {"multi", 32},    {"permanent", 5}};
+                                    {"multi", 33},    {"permanent", 5}};
   EXPECT_EQ(perCategory, expected);
-  EXPECT_EQ(rows.size(), 125u);
+  EXPECT_EQ(rows.size(), 126u);  // with the WebVTT command
 }
 
 // Scripts ignore case, and a script name is a procedure of every script:

@@ -63,9 +63,42 @@ TEST(DisplayFormats, FramePositionsAndSubtitleTimes) {
     }
   }
   EXPECT_EQ(FormatSrtTime(25, -25.0), "??");
+  EXPECT_EQ(FormatVttTime(25, 0.0), "??");
   // A time past any 64-bit count.
   EXPECT_EQ(FormatFramePosition(1234, 1e-300), "??");
   EXPECT_EQ(FormatSrtTime(1234, 1e-300), "??");
+}
+
+// PAL and NTSC frames start at exact times, whatever rounding of the rate
+// the header wrote: NTSC taken as 29.97 would be 3.6 ms late after an hour,
+// taken as 30 it would be 3.6 s early.
+TEST(DisplayFormats, FrameTimesAreExactForPalAndNtsc) {
+  struct Case {
+    std::int64_t frame;
+    double fps;
+    std::int64_t ms;
+  };
+  const double ntsc = 30000.0 / 1001;
+  const Case cases[] = {
+      {90000, 25.0, 3600000},      {90000, 25.000001, 3600000}, {107892, 29.97, 3599996},
+      {107892, ntsc, 3599996},     {107892, 29.971, 3599996},   {1, 29.97, 33},
+      {2, ntsc, 67},               {15, ntsc, 501},  // 500.5 rounds up
+      {24, 23.976, 1001},          {30, 30.0, 1000},            {0, ntsc, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frame << " at " << c.fps);
+    EXPECT_EQ(FrameStartMs(c.frame, c.fps), c.ms);
+  }
+  EXPECT_EQ(FrameStartMs(10, 0.0), std::nullopt);
+  EXPECT_EQ(FormatSrtTime(107892, 29.97), "00:59:59,996");
+  EXPECT_EQ(FormatVttTime(107892, 29.97), "00:59:59.996");
+  EXPECT_EQ(FormatVttTime(1512, 25.0), "00:01:00.480");
+  // Every frame of an NTSC hour: never more than half a millisecond from
+  // n x 1001 / 30.
+  for (std::int64_t n = 0; n <= 107892; ++n) {
+    const std::int64_t ms = *FrameStartMs(n, 29.97);
+    ASSERT_LE(std::abs(ms * 30 - n * 1001), 15) << n;
+  }
 }
 
 TEST(DisplayFormats, AudioTagsAndDvLabels) {

@@ -58,7 +58,7 @@ TEST_F(ActionsCommand, ListsWhatTheHelpWindowShowsInThreeOrders) {
   const ProcessResult byName = Run({"--list-actions"});
   ASSERT_EQ(byName.exitCode, 0) << byName.err.toStdString();
   const QStringList names = Names(byName.out);
-  EXPECT_EQ(names.size(), 125 + 9);  // the main list and the application manager's
+  EXPECT_EQ(names.size(), 126 + 9);  // the main list and the application manager's
   EXPECT_EQ(names.first(), "About");  // ignoring case: "About" < "adddatecode"
   EXPECT_LT(names.indexOf("adddatecode"), names.indexOf("breakcurrent"));
   EXPECT_EQ(names.last(), "WindowSize");

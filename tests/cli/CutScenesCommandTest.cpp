@@ -69,6 +69,40 @@ TEST(CutScenesCommand, SubtitlesFollowTheDatecodes) {
   }
 }
 
+// The WebVTT twin of the subtitles: ffmpeg reads the same cues from both,
+// and an NTSC tape's cues fall on its frames' exact times (frame 100 at
+// 3.337 s, not 3.333 or 3.336).
+TEST(CutScenesCommand, WebVttCuesAreTheSubRipCues) {
+  OpenFolder f;
+  const QString video = f.Path(QStringLiteral("ntsc.avi"));
+  ASSERT_EQ(RunProgram(DvgenPath(), {"--system", "ntsc", "--frames", "130", "--jump", "100=2006-08-12 14:03:21",
+                                     video})
+                .exitCode,
+            0);
+  const ProcessResult r = RunProgram(CliPath(), {"--yes", "--vtt", video, "/sr"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const auto cuesOf = [](const QString& file) {
+    const ProcessResult read = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "srt", "-"});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    return QString::fromUtf8(read.out).remove(u'\r');
+  };
+  const QString vtt = cuesOf(f.Path(QStringLiteral("ntsc.vtt")));
+  EXPECT_EQ(vtt, cuesOf(f.Path(QStringLiteral("ntsc.srt"))));
+  EXPECT_TRUE(vtt.contains(QStringLiteral("00:00:03,003 --> 00:00:03,337\n14 Jun 2005\n10:20:33\n"))) << vtt.toStdString();
+  EXPECT_TRUE(vtt.contains(QStringLiteral("00:00:03,337 --> 00:00:04,338\n12 Aug 2006\n14:03:21\n"))) << vtt.toStdString();
+
+  // Asked again, the existing file is the question's, as for the .srt.
+  const QString path = f.Path(QStringLiteral("ntsc.vtt"));
+  QFile mine(path);
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  mine.write("mine");
+  mine.close();
+  ASSERT_EQ(RunProgram(CliPath(), {"--no", "--vtt", video}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(path), "mine");
+  ASSERT_EQ(RunProgram(CliPath(), {"--yes", "--vtt", video}).exitCode, 0);
+  EXPECT_TRUE(ReadBytes(path).startsWith("WEBVTT\r\n"));
+}
+
 // How each failing run is set up: the arguments, what the message must hold
 // besides the file's path, and the files that must not be there after.
 struct Failing {

@@ -54,6 +54,16 @@ TEST(ParseClipArgs, ReadsEveryOptionAndSortsTheProgram) {
   EXPECT_TRUE(WideAt(o, 7));
   EXPECT_FALSE(WideAt(o, 8));
 
+  const ParsedArgs sound = ParseClipArgs(Args({"--type", "1", "--audio-change", "30=48k", "--audio-change",
+                                               "10=32k12", "--noaudio", "12-14", "out.avi"}));
+  ASSERT_TRUE(sound.options) << sound.error.toStdString();
+  EXPECT_EQ(AudioAt(*sound.options, 9), (DvAudioFormat{48000, 16, 2}));
+  EXPECT_EQ(AudioAt(*sound.options, 10), (DvAudioFormat{32000, 12, 4}));
+  EXPECT_EQ(AudioAt(*sound.options, 29), (DvAudioFormat{32000, 12, 4}));
+  EXPECT_EQ(AudioAt(*sound.options, 30), (DvAudioFormat{48000, 16, 2}));
+  EXPECT_FALSE(NoAudioAt(*sound.options, 11));
+  EXPECT_TRUE(NoAudioAt(*sound.options, 14));
+
   const ParsedArgs raw = ParseClipArgs(Args({"--type", "1", "clip.DV"}));
   ASSERT_TRUE(raw.options);
   EXPECT_EQ(raw.options->container, ClipContainer::RawDv);
@@ -84,6 +94,11 @@ TEST(ParseClipArgs, RefusesBadValuesWithAText) {
       {"baddate without range", Args({"--baddate", "4", "a.avi"})},
       {"aspect past the end", Args({"--frames", "5", "--aspect", "2-5", "a.avi"})},
       {"cut past the end", Args({"--frames", "5", "--cut", "9", "a.avi"})},
+      {"audio change to 96k", Args({"--audio-change", "3=96k", "a.dv"})},
+      {"audio change without frame", Args({"--audio-change", "32k12", "a.dv"})},
+      {"audio change in type 2", Args({"--audio-change", "3=32k12", "a.avi"})},
+      {"noaudio in type 2", Args({"--noaudio", "3-4", "a.avi"})},
+      {"noaudio past the end", Args({"--frames", "5", "--noaudio", "3-5", "a.dv"})},
   };
   for (const Case& c : cases) {
     const ParsedArgs p = ParseClipArgs(c.args);

@@ -77,6 +77,41 @@ TEST(TextExports, SubtitleBlocks) {
   }
 }
 
+QByteArray Vtt(double rate, std::initializer_list<SrtEvent> events) {
+  QTemporaryDir dir;
+  TWriteVtt writer(dir.filePath(QStringLiteral("clip.avi")), rate);
+  EXPECT_EQ(writer.Path(), dir.filePath(QStringLiteral("clip.vtt")));
+  for (const SrtEvent& e : events) writer.Event(e.frame, QString::fromUtf8(e.line1), QString::fromUtf8(e.line2));
+  writer.Close();
+  return test::ReadBytes(writer.Path());
+}
+
+TEST(TextExports, WebVttCues) {
+  struct Case {
+    const char* name;
+    double rate;
+    std::initializer_list<SrtEvent> events;
+    const char* cues;  // after the header
+  };
+  const Case cases[] = {
+      {"two cues", 25, {{25, "12/08/2006", "14:03:21"}, {50, "12/08/2006", "14:03:22"}, {75, "", ""}},
+       "1\r\n00:00:01.000 --> 00:00:02.000\r\n12/08/2006\r\n14:03:21\r\n\r\n"
+       "2\r\n00:00:02.000 --> 00:00:03.000\r\n12/08/2006\r\n14:03:22\r\n\r\n"},
+      {"empty lines are left out, not written as blank lines that end the cue", 25,
+       {{0, "", "X"}, {10, "Y", " "}, {20, "", ""}},
+       "1\r\n00:00:00.000 --> 00:00:00.400\r\nX\r\n\r\n2\r\n00:00:00.400 --> 00:00:00.800\r\nY\r\n\r\n"},
+      {"markup characters and arrows stay text", 25, {{0, "a<b> & c", "x --> y"}, {1, "", ""}},
+       "1\r\n00:00:00.000 --> 00:00:00.040\r\na&lt;b&gt; &amp; c\r\nx --&gt; y\r\n\r\n"},
+      {"an NTSC hour", 29.97, {{107892, "a", "b"}, {107922, "", ""}},
+       "1\r\n00:59:59.996 --> 01:00:00.997\r\na\r\nb\r\n\r\n"},
+      {"no cue: the header alone", 25, {{0, "", ""}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Vtt(c.rate, c.events), QByteArray("WEBVTT\r\n\r\n") + c.cues);
+  }
+}
+
 // Three scenes with captions, written to a scene file beside clip.avi.
 class SceneText : public testing::Test {
  protected:

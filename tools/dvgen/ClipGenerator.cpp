@@ -7,6 +7,7 @@
 #include "avi/AviWriterDv.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -39,6 +40,16 @@ void PlaceVauxDatePacks(std::span<std::uint8_t> frame) {
   }
 }
 
+// Leaves the samples where they are: a reader that ignores the missing
+// packs would play them.
+void RemoveAauxPacks(std::span<std::uint8_t> frame) {
+  for (std::size_t s = 0; s < DifSequenceCount(frame); ++s)
+    for (const std::size_t block : kAudioBlockOffsets) {
+      const auto pack = frame.subspan(s * kDifSequenceSize + block + kAauxPackOffset, kDvPackSize);
+      std::fill(pack.begin(), pack.end(), kPackEmpty);
+    }
+}
+
 // Frames of the clip, one at a time, into buffers made once.
 class FrameMaker {
  public:
@@ -50,18 +61,19 @@ class FrameMaker {
 
   std::span<const std::uint8_t> Make(std::int64_t index) {
     encoder_.Encode(index, SceneAt(options_, index), frame_);
-    const std::uint32_t samples = *DvAudioFrameSamples(options_.system, options_.audio, std::uint64_t(index));
-    const std::uint32_t channels = options_.audio.channels;
-    const double step = 2 * std::numbers::pi * kToneHz / options_.audio.sampleRate;
+    const DvAudioFormat audio = AudioAt(options_, index);
+    const std::uint32_t samples = *DvAudioFrameSamples(options_.system, audio, std::uint64_t(index));
+    const std::uint32_t channels = audio.channels;
+    const double step = 2 * std::numbers::pi * kToneHz / audio.sampleRate;
     for (std::uint32_t n = 0; n < samples; ++n) {
       const double phase = step * double(sampleClock_ + n);
       for (std::uint32_t c = 0; c < channels; ++c)
         pcm_[n * channels + c] = std::int16_t(std::lround(kToneAmplitude * std::sin(phase * (c + 1))));
     }
     sampleClock_ += samples;
-    if (EncodeDvAudio(frame_, options_.audio, std::span(pcm_).first(std::size_t(samples) * channels)) !=
-        DvAudioStatus::Ok)
+    if (EncodeDvAudio(frame_, audio, std::span(pcm_).first(std::size_t(samples) * channels)) != DvAudioStatus::Ok)
       throw std::runtime_error("the sound format cannot be stored in DV");
+    if (NoAudioAt(options_, index)) RemoveAauxPacks(frame_);
 
     WriteTimecode(frame_, TimecodeAt(options_.system, index));
     if (const auto date = DatecodeAt(options_, index)) {

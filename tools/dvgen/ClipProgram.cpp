@@ -21,6 +21,14 @@ std::optional<TDateTime> ParseDate(const QString& text) {
   return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
+std::optional<DvAudioFormat> ParseAudio(const QString& value) {
+  if (value == QLatin1String("48k")) return DvAudioFormat{48000, 16, 2};
+  if (value == QLatin1String("44k")) return DvAudioFormat{44100, 16, 2};
+  if (value == QLatin1String("32k")) return DvAudioFormat{32000, 16, 2};
+  if (value == QLatin1String("32k12")) return DvAudioFormat{32000, 12, 4};
+  return std::nullopt;
+}
+
 std::optional<std::int64_t> ParseFrame(const QString& text, std::int64_t limit) {
   bool ok = false;
   const qlonglong value = text.trimmed().toLongLong(&ok);
@@ -62,6 +70,11 @@ QString ClipUsage() {
       "  --baddate FROM-TO      frames FROM..TO carry an impossible date (repeatable)\n"
       "  --aspect FROM-TO       frames FROM..TO have the other aspect ratio (repeatable)\n"
       "  --cut FRAME            the picture changes to a new scene at FRAME (repeatable)\n"
+      "  --audio-change FRAME=48k|44k|32k|32k12\n"
+      "                         the sound format changes at FRAME (repeatable; raw DV\n"
+      "                         or --type 1)\n"
+      "  --noaudio FROM-TO      frames FROM..TO lack their AAUX packs, as after a\n"
+      "                         dropout (repeatable; raw DV or --type 1)\n"
       "  --help                 this text\n");
 }
 
@@ -101,11 +114,9 @@ ParsedArgs ParseClipArgs(const QStringList& args) {
       else if (value == QLatin1String("ntsc")) o.system = DvSystem::System525_60;
       else return fail(QStringLiteral("--system is pal or ntsc"));
     } else if (arg == QLatin1String("--audio")) {
-      if (value == QLatin1String("48k")) o.audio = {48000, 16, 2};
-      else if (value == QLatin1String("44k")) o.audio = {44100, 16, 2};
-      else if (value == QLatin1String("32k")) o.audio = {32000, 16, 2};
-      else if (value == QLatin1String("32k12")) o.audio = {32000, 12, 4};
-      else return fail(QStringLiteral("--audio is 48k, 44k, 32k or 32k12"));
+      const auto audio = ParseAudio(value);
+      if (!audio) return fail(QStringLiteral("--audio is 48k, 44k, 32k or 32k12"));
+      o.audio = *audio;
     } else if (arg == QLatin1String("--frames")) {
       const auto n = ParseFrame(value, kMaxFrames + 1);
       if (!n || *n == 0) return fail(QStringLiteral("--frames takes 1 to %1").arg(kMaxFrames));
@@ -115,7 +126,8 @@ ParsedArgs ParseClipArgs(const QStringList& args) {
       if (!date) return fail(QStringLiteral("not a date \"YYYY-MM-DD hh:mm:ss\": %1").arg(value));
       o.start = *date;
     } else if (arg == QLatin1String("--jump") || arg == QLatin1String("--nodate") || arg == QLatin1String("--cut") ||
-               arg == QLatin1String("--baddate") || arg == QLatin1String("--aspect")) {
+               arg == QLatin1String("--baddate") || arg == QLatin1String("--aspect") ||
+               arg == QLatin1String("--audio-change") || arg == QLatin1String("--noaudio")) {
       deferred.emplace_back(arg, value);
     } else {
       return fail(QStringLiteral("unknown option %1").arg(arg));
@@ -133,6 +145,15 @@ ParsedArgs ParseClipArgs(const QStringList& args) {
       const auto frame = ParseFrame(value, o.frames);
       if (!frame) return fail(outOfRange);
       o.cuts.push_back(*frame);
+    } else if (name == QLatin1String("--audio-change")) {
+      const qsizetype eq = value.indexOf(QLatin1Char('='));
+      const auto frame = eq > 0 ? ParseFrame(value.left(eq), o.frames) : std::nullopt;
+      const auto audio = eq > 0 ? ParseAudio(value.mid(eq + 1)) : std::nullopt;
+      if (!frame || !audio)
+        return fail(QStringLiteral("--audio-change FRAME=48k|44k|32k|32k12, FRAME 0 to %1: %2")
+                        .arg(o.frames - 1)
+                        .arg(value));
+      o.audioChanges.push_back({*frame, *audio});
     } else if (name == QLatin1String("--jump")) {
       const qsizetype eq = value.indexOf(QLatin1Char('='));
       const auto frame = eq > 0 ? ParseFrame(value.left(eq), o.frames) : std::nullopt;
@@ -149,10 +170,17 @@ ParsedArgs ParseClipArgs(const QStringList& args) {
       if (!from || !to || *from > *to) return fail(outOfRange + QStringLiteral(", FROM-TO with FROM <= TO"));
       auto& ranges = name == QLatin1String("--nodate")    ? o.noDate
                      : name == QLatin1String("--baddate") ? o.badDate
+                     : name == QLatin1String("--noaudio") ? o.noAudio
                                                           : o.otherAspect;
       ranges.push_back({*from, *to});
     }
   }
+  // Type 2 keeps the sound in PCM streams of one format, one sample count
+  // per frame as the frame's packs say.
+  if ((!o.audioChanges.empty() || !o.noAudio.empty()) && o.container == ClipContainer::AviType2)
+    return fail(QStringLiteral("--audio-change and --noaudio need raw DV or --type 1"));
+  std::stable_sort(o.audioChanges.begin(), o.audioChanges.end(),
+                   [](const AudioChange& a, const AudioChange& b) { return a.frame < b.frame; });
   // Two jumps at one frame: the later one on the command line wins.
   std::stable_sort(o.jumps.begin(), o.jumps.end(),
                    [](const DateJump& a, const DateJump& b) { return a.frame < b.frame; });
@@ -194,6 +222,17 @@ TTimecodeFields TimecodeAt(DvSystem system, std::int64_t frame) {
   return {std::uint8_t(seconds / 3600), std::uint8_t(seconds / 60 % 60), std::uint8_t(seconds % 60),
           std::uint8_t(f % fps)};
 }
+
+DvAudioFormat AudioAt(const ClipOptions& options, std::int64_t frame) {
+  DvAudioFormat audio = options.audio;
+  for (const AudioChange& change : options.audioChanges) {
+    if (change.frame > frame) break;
+    audio = change.audio;
+  }
+  return audio;
+}
+
+bool NoAudioAt(const ClipOptions& options, std::int64_t frame) { return InRanges(options.noAudio, frame); }
 
 bool WideAt(const ClipOptions& options, std::int64_t frame) {
   return options.wide != InRanges(options.otherAspect, frame);

@@ -28,6 +28,12 @@ struct FrameRange {
   std::int64_t to = 0;
 };
 
+// From `frame` on, the sound is recorded in another format.
+struct AudioChange {
+  std::int64_t frame = 0;
+  DvAudioFormat audio;
+};
+
 struct ClipOptions {
   QString output;
   ClipContainer container = ClipContainer::AviType2;
@@ -41,6 +47,8 @@ struct ClipOptions {
   std::vector<FrameRange> badDate;      // an impossible date: month 13, day 32, 25:61:61
   std::vector<FrameRange> otherAspect;  // 4:3 frames in a 16:9 clip and the other way round
   std::vector<std::int64_t> cuts;  // sorted, each frame once; a new scene starts at each
+  std::vector<AudioChange> audioChanges;  // sorted by frame (raw DV and type 1 only)
+  std::vector<FrameRange> noAudio;        // frames without AAUX packs (raw DV and type 1 only)
 };
 
 // Arguments after the program name. Help is asked for with --help; anything
@@ -58,6 +66,10 @@ QString ClipUsage();
 // frame in a no-date range. In a bad-date range every field but the year is
 // out of range, each still a valid BCD number that fits its pack field.
 std::optional<TDatecodeFields> DatecodeAt(const ClipOptions& options, std::int64_t frame);
+// The sound format of a frame: the last change at or before it, or `audio`.
+DvAudioFormat AudioAt(const ClipOptions& options, std::int64_t frame);
+// True when the frame's AAUX packs are left out (its sample bytes stay).
+bool NoAudioAt(const ClipOptions& options, std::int64_t frame);
 // True when the frame is 16:9.
 bool WideAt(const ClipOptions& options, std::int64_t frame);
 // The timecode of a frame counted from 00:00:00:00 at the system's whole
