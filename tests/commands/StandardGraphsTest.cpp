@@ -356,6 +356,12 @@ TEST_F(StandardGraphsTest, BurnInKeepsTheSourceSegmentsTheCaptionDoesNotTouch) {
     const SpliceFigures f = CheckSplice(b.source, b.spliced, b.full, b.sourcePictures, b.splicedPictures,
                                         b.fullPictures, c.system);
     EXPECT_EQ(f.framesWithoutCaption, 0);
+    // Header, subcode and VAUX blocks of every sequence are the source's.
+    for (std::size_t n = 0; n < std::min(b.source.size(), b.spliced.size()); ++n)
+      for (std::size_t at = 0; at < b.source[n].size(); at += kDifSequenceSize)
+        EXPECT_TRUE(std::equal(b.source[n].begin() + std::ptrdiff_t(at), b.source[n].begin() + std::ptrdiff_t(at + 480),
+                               b.spliced[n].begin() + std::ptrdiff_t(at)))
+            << "frame " << n << " sequence " << at / kDifSequenceSize;
     const std::size_t videoBlocks = std::size_t(DvSegments(c.system).segments) * 5;
     EXPECT_GE(f.fewestKeptBlocks, videoBlocks * 85 / 100);
     std::cout << c.clip << ": video blocks kept per frame " << f.fewestKeptBlocks << " to " << f.mostKeptBlocks
