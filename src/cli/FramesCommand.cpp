@@ -5,6 +5,7 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
+#include "cli/ReaderWarnings.h"
 #include "dv/DvSystem.h"
 #include "filters/Tdv_sceneDetect.h"
 #include "commands/PipelineRun.h"
@@ -86,6 +87,8 @@ int PrintFrames(const QString& file, bool breaksOnly) {
   if (const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, detector, printer); !head) {
     PrintFailure(head.failure);
     return kExitFailed;
+  } else {
+    PrintReaderWarnings(file, head);
   }
 
   PrintOut(QStringLiteral("frame\tdatecode\ttimecode\taspect\taudio\tscene\n"));
