@@ -341,7 +341,8 @@ SpliceFigures CheckSplice(const std::vector<Frame>& source, const std::vector<Fr
 }
 
 // The burn-in of the datecode in its usual corner keeps the source's video
-// segments wherever the caption is not, in both systems and layouts.
+// segments wherever the caption is not, in both systems and layouts, and
+// from raw DV.
 TEST_F(StandardGraphsTest, BurnInKeepsTheSourceSegmentsTheCaptionDoesNotTouch) {
   catalogue.Settings.Inlay = filters::TInlaySettings{};
   const struct {
@@ -349,7 +350,8 @@ TEST_F(StandardGraphsTest, BurnInKeepsTheSourceSegmentsTheCaptionDoesNotTouch) {
     DvSystem system;
     const char* pixelFormat;
   } cases[] = {{"type2_pal.avi", DvSystem::System625_50, "yuv420p"},
-               {"type1_ntsc.avi", DvSystem::System525_60, "yuv411p"}};
+               {"type1_ntsc.avi", DvSystem::System525_60, "yuv411p"},
+               {"raw_ntsc.dv", DvSystem::System525_60, "yuv411p"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.clip);
     const BurnIn b = BurnBothWays(c.clip, c.pixelFormat);
