@@ -88,13 +88,7 @@ else
 fi
 
 report() {
-  local label=$1 cp ff ours
-  cp=$(median "cp$2$3")
-  ff=$(median "ffmpeg$2$3")
-  ours=$(median "ours$2$3")
-  awk -v l="$label" -v c="$cp" -v f="$ff" -v o="$ours" 'BEGIN {
-    printf "%-16s cp %7.3f s   ffmpeg %7.3f s   tavrin %7.3f s   ffmpeg/cp %.3f   tavrin/cp %.3f   tavrin/ffmpeg %.3f\n",
-      l, c / 1e6, f / 1e6, o / 1e6, f / c, o / c, o / f }'
+  report_ratios "$1" "cp$2$3" "ffmpeg$2$3" "ours$2$3"
 }
 echo "source: $source ($size bytes), $runs runs, medians"
 echo "until the command ends:"

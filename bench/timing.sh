@@ -54,3 +54,15 @@ median() {
   awk -v name="$1" '$1 == name { print $2 }' "$work/times" | sort -n |
     awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
+
+# One line of medians and ratios under LABEL: the times kept under CP, FFMPEG
+# and OURS (names as given to timed).
+report_ratios() {
+  local label=$1 cp ff ours
+  cp=$(median "$2")
+  ff=$(median "$3")
+  ours=$(median "$4")
+  awk -v l="$label" -v c="$cp" -v f="$ff" -v o="$ours" 'BEGIN {
+    printf "%-16s cp %7.3f s   ffmpeg %7.3f s   tavrin %7.3f s   ffmpeg/cp %.3f   tavrin/cp %.3f   tavrin/ffmpeg %.3f\n",
+      l, c / 1e6, f / 1e6, o / 1e6, f / c, o / c, o / f }'
+}

@@ -5,6 +5,8 @@
 #include "base/ByteSource.h"
 #include "base/TextFile.h"
 #include "avi/AviIndex.h"
+#include "avi/AviWriterDv.h"
+#include "avi/DvContainers.h"
 
 #include <algorithm>
 #include <limits>
@@ -295,6 +297,7 @@ void AviReader::Close() {
   info_.clear();
   warnings_.clear();
   indexSource_ = AviIndexSource::None;
+  container_ = AviContainer::None;
   videoStream_ = -1;
   samples_.clear();
   timing_.clear();
@@ -303,6 +306,7 @@ void AviReader::Close() {
 AviReadError AviReader::Load() {
   Headers h;
   const AviReadError error = HeaderWalk(*source_, h).Run();
+  if (error.code == AviReadErrc::NotAvi) return LoadDvFrames();
   warnings_ = std::move(h.warnings);
   declaredSize_ = std::max(h.declaredEnd, fileSize_);
   if (error) return error;
@@ -317,6 +321,62 @@ AviReadError AviReader::Load() {
       break;
     }
   }
+  container_ = AviContainer::Avi;
+  ComputeTiming();
+  return {};
+}
+
+AviReadError AviReader::LoadDvFrames() {
+  const AviContainer container = SniffDvContainer(*source_);
+  if (container == AviContainer::None)
+    return {AviReadErrc::NotAvi, 0,
+            QStringLiteral("the file is no AVI (it does not start with a RIFF AVI form), nor raw DV, MOV or MKV")};
+  DvFrameList list;
+  const AviReadError error =
+      container == AviContainer::RawDv ? ScanRawDv(*source_, &list) : IndexDvTrack(*source_, container, &list);
+  warnings_ = std::move(list.warnings);
+  declaredSize_ = fileSize_;
+  if (error) return error;
+
+  // The headers a type 1 AVI of these frames would have.
+  const DvSystemInfo& facts = DvSystemFacts(list.system);
+  std::vector<std::uint8_t> first(facts.frameSize);
+  if (source_->ReadAt(list.frames.front().offset, first.data(), std::int64_t(first.size())) !=
+      std::int64_t(first.size()))
+    return {AviReadErrc::NoDv, list.frames.front().offset, QStringLiteral("the first DV frame cannot be read")};
+  const AviStreamSpec spec = DvType1Stream(list.system, DvInfoFromFrame(first));
+  const auto frames = std::uint32_t(std::min<std::size_t>(list.frames.size(), std::numeric_limits<std::uint32_t>::max()));
+  AviStreamInfo s;
+  s.hasHeader = true;
+  s.header.type = spec.type;
+  s.header.handler = spec.handler;
+  s.header.scale = spec.scale;
+  s.header.rate = spec.rate;
+  s.header.length = frames;
+  s.header.suggestedBufferSize = std::uint32_t(facts.frameSize);
+  s.header.quality = 0xFFFFFFFFu;  // the default
+  s.header.frameRight = std::int16_t(spec.width);
+  s.header.frameBottom = std::int16_t(spec.height);
+  s.format = spec.format;
+  s.dvInfo = DvInfo::Parse(std::span<const std::uint8_t, DvInfo::kSize>(s.format.data(), DvInfo::kSize));
+  streams_.push_back(std::move(s));
+
+  mainHeader_.microSecPerFrame =
+      std::uint32_t((std::int64_t(1000000) * facts.frameRate.denominator + facts.frameRate.numerator / 2) /
+                    facts.frameRate.numerator);
+  mainHeader_.maxBytesPerSec =
+      std::uint32_t(std::int64_t(facts.frameSize) * facts.frameRate.numerator / facts.frameRate.denominator);
+  mainHeader_.flags = kAvifHasIndex | kAvifIsInterleaved;
+  mainHeader_.totalFrames = frames;
+  mainHeader_.streams = 1;
+  mainHeader_.suggestedBufferSize = std::uint32_t(facts.frameSize);
+  mainHeader_.width = spec.width;
+  mainHeader_.height = spec.height;
+
+  samples_.push_back(std::move(list.frames));
+  indexSource_ = AviIndexSource::DvFrames;
+  container_ = container;
+  videoStream_ = 0;
   ComputeTiming();
   return {};
 }

@@ -32,9 +32,11 @@ class AviReader {
   AviReader(const AviReader&) = delete;
   AviReader& operator=(const AviReader&) = delete;
 
-  // Opens a file or any byte source, closing what was open before. A file
-  // that is no AVI, or has no header list or stream, gives an error and
-  // leaves the reader closed. Throws IoError when the file cannot be opened
+  // Opens a file or any byte source, closing what was open before. Raw DV
+  // and DV in a MOV or MKV open as one interleaved "iavs" stream of their
+  // whole frames, as a type 1 AVI. A file that is none of these, or an AVI
+  // without header list or stream, gives an error and leaves the reader
+  // closed. Throws IoError when the file cannot be opened
   // or read.
   AviReadError Open(const QString& path);
   AviReadError Open(std::unique_ptr<ByteSource> source);
@@ -55,6 +57,10 @@ class AviReader {
   // The text of an INFO entry (the first one with that id), if present.
   std::optional<QString> InfoText(FourCC id) const;
   AviIndexSource IndexSource() const { return indexSource_; }
+  // Avi, or the DV file shown as a type 1 AVI (RawDv, Mov, Mkv): its stream,
+  // main header and DVINFO are made from the first frame and lie nowhere in
+  // the file, which has no RIFF header to change in place.
+  AviContainer Container() const { return container_; }
   // What was wrong with the file and worked round while opening.
   const std::vector<AviReadError>& Warnings() const { return warnings_; }
 
@@ -109,6 +115,7 @@ class AviReader {
   };
   void Close();
   AviReadError Load();
+  AviReadError LoadDvFrames();
   void ComputeTiming();
 
   std::unique_ptr<ByteSource> source_;
@@ -120,6 +127,7 @@ class AviReader {
   std::vector<AviInfoEntry> info_;
   std::vector<AviReadError> warnings_;
   AviIndexSource indexSource_ = AviIndexSource::None;
+  AviContainer container_ = AviContainer::None;
   int videoStream_ = -1;
   std::vector<std::vector<AviIndexEntry>> samples_;
   std::vector<StreamTiming> timing_;

@@ -16,6 +16,7 @@ enum class AviReadErrc : std::uint8_t {
   NotAvi,        // no RIFF "AVI " form at the start of the file
   NoHeaderList,  // no "hdrl" list in the first form
   NoStreams,     // a header list without any "strl"
+  NoDv,          // raw DV, MOV or MKV from which no DV frame can be read
   NotOpen,       // no file was opened, or opening failed
   NoSuchStream,
   NoSuchSample,
@@ -25,6 +26,7 @@ enum class AviReadErrc : std::uint8_t {
   Truncated,  // a chunk claims more bytes than its parent or the file holds
   BadChunk,   // bytes that cannot be a chunk header where one should start
   BadIndex,   // an index that cannot be used; the next one (or the movi scan) was taken
+  BadFrame,   // no DV frame where one should start, a frame cut short or of the other system: the frames end before it
 };
 
 // A problem found in a file or a request, as a value: what, where (a byte
@@ -44,7 +46,23 @@ enum class AviIndexSource : std::uint8_t {
   OpenDml,   // "indx" super indexes and their "ix##" chunks
   Idx1,      // the AVI 1.0 index after the first "movi"
   MoviScan,  // no usable index: every "movi" list walked chunk by chunk
+  DvFrames,  // no AVI: the frame headers of raw DV, or the DV track of a MOV or MKV
 };
+
+// What kind of file the reader opened. Only an AVI has RIFF headers: the
+// others are shown as one interleaved DV stream (as in a type 1 AVI), whose
+// headers the reader makes up from the first frame and which nothing may
+// write into in place.
+enum class AviContainer : std::uint8_t {
+  None,  // not opened
+  Avi,
+  RawDv,  // DV frames back to back, without a container (".dv", ".dif")
+  Mov,    // QuickTime / ISO media
+  Mkv,    // Matroska
+};
+
+// "AVI", "raw DV", "MOV", "MKV"; empty for None.
+QString ContainerName(AviContainer container);
 
 // One sample (chunk) of a stream.
 struct AviIndexEntry {

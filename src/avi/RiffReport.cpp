@@ -1,5 +1,6 @@
 #include "avi/RiffReport.h"
 
+#include "avi/DvContainers.h"
 #include "avi/RiffCursor.h"
 #include "base/ByteSource.h"
 #include "base/DateFormat.h"
@@ -65,7 +66,7 @@ QString Banner(const QString& prefix, QChar fill, const QString& text) {
 class Walk {
  public:
   Walk(ByteSource& source, const RiffReportHooks& hooks, int& lastStreamKind, QStringList& lines)
-      : cur_(source), hooks_(hooks), lastStreamKind_(lastStreamKind), lines_(lines) {}
+      : source_(source), cur_(source), hooks_(hooks), lastStreamKind_(lastStreamKind), lines_(lines) {}
 
   void Run() {
     std::int64_t remaining = cur_.FileSize();
@@ -116,6 +117,17 @@ class Walk {
     const std::uint32_t declared = Le32(head + 4);
     const QString indent(4 * depth, u' ');
 
+    if (topLevel && id != kRiff && start == 0) {
+      // Raw DV, a MOV or an MKV the program reads: no chunk at all, and
+      // calling the whole file garbage would say it is damaged.
+      const AviContainer kind = SniffDvContainer(source_);
+      const QString what = kind == AviContainer::None ? QString()
+                           : kind == AviContainer::RawDv
+                               ? QStringLiteral(" (it holds raw DV)")
+                               : QStringLiteral(" (it is a %1 file)").arg(ContainerName(kind));
+      Line(QStringLiteral("<COLOR Red>>>> This file is not a RIFF file%1: it has no chunk to report</COLOR>").arg(what));
+      return 8;
+    }
     if (topLevel && id != kRiff) {
       Line(QStringLiteral("<COLOR Red>>>>") +
            QStringLiteral(" There are %1 bytes of garbage at the end of the file")
@@ -306,6 +318,7 @@ class Walk {
     Line(indent + QStringLiteral("<i><COLOR Green>") + EscapeMarkup(Printable(text)) + QStringLiteral("</COLOR></i>"));
   }
 
+  ByteSource& source_;
   RiffCursor cur_;
   const RiffReportHooks& hooks_;
   int& lastStreamKind_;

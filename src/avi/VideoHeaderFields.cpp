@@ -87,9 +87,16 @@ class Locator {
 // The fields of a file that is about to be read or edited: a file that cannot
 // be opened or read throws IoError with the system's reason, where the
 // lenient locator above would answer "nothing found" and an edit would then
-// quietly write nothing.
-VideoHeaderLocations LocateForEdit(const QString& fileName) {
+// quietly write nothing. An edit of a file that is no RIFF file (raw DV, a
+// MOV or MKV the reader also opens) is refused the same way: it has no
+// header to change, and reporting success would be a lie.
+VideoHeaderLocations LocateForEdit(const QString& fileName, bool forWrite) {
   FileSource source(fileName);
+  if (forWrite) {
+    std::uint8_t head[4] = {};
+    if (source.ReadAt(0, head, 4) != 4 || Le32(head) != kRiff)
+      throw IoError(fileName, QStringLiteral("not an AVI (RIFF) file: it has no header whose codec or frame rate could be changed in place"));
+  }
   return Locator(source, {}).Run();
 }
 
@@ -116,7 +123,7 @@ VideoHeaderLocations LocateVideoHeaderFields(const QString& fileName, const Walk
 }
 
 FourCC ReadCodecFourCC(const QString& fileName) {
-  const VideoHeaderLocations at = LocateForEdit(fileName);
+  const VideoHeaderLocations at = LocateForEdit(fileName, false);
   FileSource source(fileName);
   if (at.HandlerPos < 0) return 0;
   std::uint8_t b[4] = {};
@@ -126,7 +133,7 @@ FourCC ReadCodecFourCC(const QString& fileName) {
 
 bool WriteCodecFourCC(const QString& fileName, FourCC code, QString* error) {
   try {
-    const VideoHeaderLocations at = LocateForEdit(fileName);
+    const VideoHeaderLocations at = LocateForEdit(fileName, true);
     FilePatcher file(fileName);
     if (at.HandlerPos >= 0) WriteLe32(file, at.HandlerPos, code);
     if (at.CompressionPos >= 0) WriteLe32(file, at.CompressionPos, code);
@@ -143,7 +150,7 @@ void WriteVideoFrameRate(const QString& fileName, double framesPerSecond) {
   const double scale = std::nearbyint(kRate / framesPerSecond);  // default rounding: half to even
   if (!(framesPerSecond > 0) || !(scale >= 1 && scale <= 4294967295.0))
     throw std::invalid_argument("frame rate out of range: " + std::to_string(framesPerSecond));
-  const VideoHeaderLocations at = LocateForEdit(fileName);
+  const VideoHeaderLocations at = LocateForEdit(fileName, true);
   FilePatcher file(fileName);
   if (at.ScalePos < 0) return;
   WriteLe32(file, at.ScalePos, std::uint32_t(scale));

@@ -31,14 +31,16 @@ VideoHeaderLocations LocateVideoHeaderFields(ByteSource& source, const WalkYield
 FourCC ReadCodecFourCC(const QString& fileName);
 
 // Writes `code` at the located fccHandler and biCompression. False when the
-// file cannot be opened, read (while the fields are located) or written,
+// file cannot be opened, read (while the fields are located) or written, or
+// is no RIFF file (nothing is written then),
 // with the file and the system's reason in `error` when given; a file
 // without the fields is left as it is and counts as done.
 bool WriteCodecFourCC(const QString& fileName, FourCC code, QString* error = nullptr);
 
 // Writes dwScale = 1000000 / fps (rounded half to even) and dwRate = 1000000
 // into the video stream header. Throws IoError when the file cannot be
-// opened, read (while the fields are located) or written, and
+// opened, read (while the fields are located) or written, or is no RIFF
+// file (nothing is written then), and
 // std::invalid_argument for a rate that cannot be stored.
 void WriteVideoFrameRate(const QString& fileName, double framesPerSecond);
 

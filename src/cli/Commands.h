@@ -48,5 +48,16 @@ int RunSnapshotCommand(const CliArgs& args);
 // --remux TYPE OUT FILE: FILE rewritten as DV type TYPE (1 or 2) into OUT; a
 // failure names the file and the system's reason and leaves no OUT.
 int RunRemuxCommand(const CliArgs& args);
+// --export-mkv, --export-mov, --export-mp4 [--tz ZONE] [--audio MODE]:
+// every listed DV file written again into that container (MP4: encoded to
+// H.264 and AAC) beside it (or where DossierSave
+// says), its recording date kept as chapters, a subtitle track and the
+// container's dates; a file per run of one audio mode, or one resampled.
+// CheckExportOptions says kExitUsage, before anything runs, for an unknown
+// --tz or --audio.
+int CheckExportOptions(const CliArgs& args);
+int RunExportMkvCommand(const CliArgs& args);
+int RunExportMovCommand(const CliArgs& args);
+int RunExportMp4Command(const CliArgs& args);
 
 }  // namespace tavrin::cli

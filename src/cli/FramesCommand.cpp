@@ -8,6 +8,7 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
+#include "cli/ReaderWarnings.h"
 #include "cli/ReportFormat.h"
 #include "commands/PipelineRun.h"
 #include "commands/ViewGraphs.h"
@@ -222,6 +223,7 @@ int PrintFrames(const QString& file, bool breaksOnly, FramesFormat format, bool*
     PrintFailure(head.failure);
     return kExitFailed;
   }
+  PrintReaderWarnings(file, head);
   writer->SetSource(&head.splitter->Reader(), StreamOfOutput(*head.splitter, head.frames));
 
   writer->WriteHead();

@@ -5,6 +5,7 @@
 #include "cli/CliArgs.h"
 #include "cli/ConsoleText.h"
 #include "files/AviFichier.h"
+#include "files/VideoExtensions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ OpenedFiles::OpenedFiles(const QStringList& arguments, SortOrder order, const TD
   state_->cache.SetRecordClass(MakeRecordClass<TaviFichier>());
   state_->cache.SetDisplaySettings(display);
   TAbstractFichierListBox& list = state_->list;
-  list.OnOpenTestExtension = [](const QString& ext) { return ext == QLatin1String(".avi"); };
+  list.OnOpenTestExtension = IsVideoExtension;
   list.FileNameSource = state_.get();
   list.SetSortIndex(order);
   if (!state_->dropped.isEmpty()) {
@@ -67,7 +68,7 @@ OpenedFiles::OpenedFiles(const QStringList& arguments, SortOrder order, const TD
   for (const QString& name : state_->dropped) {
     const QFileInfo entry(name);
     if (!entry.isFile() || entry.suffix().compare(u"txt", Qt::CaseInsensitive) == 0 || listed.contains(name)) continue;
-    PrintErr(QStringLiteral("%1: not listed (only readable .avi files are)").arg(name));
+    PrintErr(QStringLiteral("%1: not listed (only readable %2 files are)").arg(name, VideoExtensionsText()));
     missing_ += name;
   }
 }

@@ -6,6 +6,7 @@
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"
+#include "cli/ReaderWarnings.h"
 #include "cli/ReportFormat.h"
 #include "commands/PipelineRun.h"
 #include "commands/ViewGraphs.h"
@@ -119,10 +120,12 @@ std::shared_ptr<CaptureTap> Check(const QString& file) {
   }
   const std::unique_ptr<Graph> graph = commands::NewGraph();
   auto tap = std::make_shared<CaptureTap>();
-  if (const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, nullptr, tap); !head) {
+  const commands::DvSourceHead head = commands::BuildDateSceneGraph(*graph, file, nullptr, tap);
+  if (!head) {
     PrintFailure(head.failure);
     return nullptr;
   }
+  PrintReaderWarnings(file, head);
   if (const StageFailure failure = commands::RunToEnd(*graph)) {
     PrintFailure(failure);
     return nullptr;

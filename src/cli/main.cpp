@@ -57,6 +57,11 @@ const CliOptionSpec kOptions[] = {
     {"--quiet", 0, "", "show neither the commands' messages nor their progress"},
     {"--vtt", 0, "", "write NAME.vtt, WebVTT subtitles from the datecodes, beside every listed video (as the word /vtt)"},
     {"--remux", 3, "TYPE OUT FILE", "rewrite the DV file FILE as DV type TYPE (1 or 2) into OUT, every frame as it is"},
+    {"--export-mkv", 0, "", "write every listed DV file as Matroska beside it, DV and PCM as they are, with its recording date as chapters, subtitles and tags"},
+    {"--export-mov", 0, "", "the same as QuickTime"},
+    {"--export-mp4", 0, "", "the same as MP4, deinterlaced and encoded to H.264 with AAC sound"},
+    {"--audio", 1, "MODE", "with the exports: split (default: a file per run of one audio mode, NAME_2...) or 48000, 44100, 32000 (one file, resampled)"},
+    {"--tz", 1, "ZONE", "with the exports, the time zone of the camera's clock (IANA name or UTC; default the system's)"},
     {"--help", 0, "", "show this help"},
 };
 
@@ -81,6 +86,9 @@ const Command kCommands[] = {
     {"--export-scenes", RunExportScenesCommand},
     {"--snapshot", RunSnapshotCommand},
     {"--remux", RunRemuxCommand},
+    {"--export-mkv", RunExportMkvCommand},
+    {"--export-mov", RunExportMovCommand},
+    {"--export-mp4", RunExportMp4Command},
 };
 
 // The settings --set keeps to bounds, from the action table.
@@ -129,6 +137,7 @@ int main(int argc, char** argv) {
     std::fputs(qPrintable(usage()), stderr);
     return kExitUsage;
   }
+  if (const int checked = CheckExportOptions(args); checked != kExitDone) return checked;
   if (!CheckFormatOption(args)) return kExitUsage;
   int status = kExitDone;
   for (const Command* c : commands) {

@@ -36,6 +36,8 @@ media::Graph& TCdm::ResetGraph() {
   SceneDetect->OnSceneBreak = nullptr;
   SceneDetect->OnStreamEnd = nullptr;
   SceneDetect->SetTextCallback(nullptr);
+  SceneDetect->SetKeepFrames(false);
+  Superposer->SetBlankUntouched(false);
   // The content detector's callbacks hold the last run's scene file.
   SceneDetectContenu->OnCut = nullptr;
   SceneDetectContenu->OnContentEnd = nullptr;

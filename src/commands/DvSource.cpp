@@ -49,7 +49,7 @@ DvSourceHead AddAviSource(Graph& graph, const QString& file) {
   if (graph.ConnectDirect(head.source->Output(), head.splitter->Input()) != S_OK) {
     head.failure = head.splitter->Failure();
     if (!head.failure)
-      head.failure = {QStringLiteral("%1: not an AVI file that can be read").arg(file),
+      head.failure = {QStringLiteral("%1: not an AVI file that can be read, nor raw DV, MOV or MKV").arg(file),
                       QStringLiteral("AVI splitter: connecting to the source")};
   }
   return head;

@@ -105,6 +105,14 @@ QString SubstituteNameCharacters(QString text) {
 QString AddDatecodeTemplate(bool before) { return before ? QStringLiteral("%D_%F") : QStringLiteral("%F_%D"); }
 QString AddTimecodeTemplate(bool before) { return before ? QStringLiteral("%T_%F") : QStringLiteral("%F_%T"); }
 
+// An AVI ends in ".avi" whatever case its extension had; the other files
+// the list takes (raw DV, MOV, MKV) keep their own, which says what they
+// hold.
+static QString KeptExtension(const QString& path) {
+  const QString ext = ExtractFileExt(path);
+  return ext.compare(QLatin1String(".avi"), Qt::CaseInsensitive) == 0 ? QStringLiteral(".avi") : ext;
+}
+
 std::optional<QString> ExpandTemplate(const QString& templ, const QString& datePattern, const TaviFichier& file,
                                       std::int32_t counter, int digits, const FormatSettings& settings) {
   const QString base = ChangeFileExt(ExtractFileName(file.FullName), QString());
@@ -119,7 +127,7 @@ std::optional<QString> ExpandTemplate(const QString& templ, const QString& dateP
       .A = file.AudioText,
       .U = file.DurationText,
   };
-  const std::optional<QString> text = ReplaceCodes(templ + QStringLiteral(".avi"), values);
+  const std::optional<QString> text = ReplaceCodes(templ + KeptExtension(file.FullName), values);
   if (!text) return std::nullopt;
   return ExtractFilePath(file.FullName) + *text;
 }

@@ -49,7 +49,8 @@ QString AddTimecodeTemplate(bool before);
 // The full path a template gives `file`: the file's folder, then the
 // template with its codes replaced (in the order F N D T C I A U, letter case
 // of the code ignored, so a value may itself receive later codes) and ".avi"
-// appended, then the character substitutions. Nothing when "%D" has to be
+// appended (a ".dv", ".dif", ".mov" or ".mkv" file keeps its own extension),
+// then the character substitutions. Nothing when "%D" has to be
 // formatted and the date pattern cannot format the file's datecode plus its
 // display shift; a pattern that is not used is never formatted.
 std::optional<QString> ExpandTemplate(const QString& templ, const QString& datePattern, const TaviFichier& file,

@@ -33,6 +33,9 @@ void AddHeaderCommands(CommandCatalogue& c) {
   codec.Caption = QStringLiteral("Change the codec");
   codec.UpdateDisplay = udFinal;
   codec.UpdateFile = ufReload;
+  // Raw DV, MOV and MKV have no header for it: the edit refuses them with
+  // its reason (VideoHeaderFields), so that a run over several files says
+  // why one of them was left as it was.
   codec.OnFileVerification = confirmed;
   codec.OnFileConFirmation = [](TaviFichier* f, const Params& params, TCommandEngine&, int) {
     return QStringLiteral("Do you want to change the codec \"") + f->Codec.left(37) + QStringLiteral("\" from ") +

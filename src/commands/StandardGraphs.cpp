@@ -161,6 +161,13 @@ ReencodeGraph BuildReencodeGraph(TCdm& cdm, const QString& from, const QString& 
   if (!In(*out.avimux, 1)->IsConnected() ||
       graph.ConnectDirect(Out(*out.avimux, 0), out.destination->Input()) != S_OK)
     return Failure(std::move(out), QStringLiteral("%1: the new frames cannot be written").arg(to), "AVI mux: connecting");
+  // A burn-in in the source's own system makes one frame of each source
+  // frame: the segments the caption leaves alone keep the source's bytes.
+  if (planar && !out.rate && out.source == target) {
+    cdm.SceneDetect->SetKeepFrames(true);
+    cdm.DVHeader->KeepSourceVideo = cdm.Superposer.get();
+    cdm.Superposer->SetBlankUntouched(true);
+  }
   return out;
 }
 

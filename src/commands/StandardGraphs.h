@@ -49,7 +49,10 @@ ReencodeGraph BuildStandardGraph(TCdm& cdm, const QString& from, const QString& 
 // The burn-in of `from` into `to`: as above with the module's overlay
 // ("dv_Superposer") in the deinterlacer's place, encoded in PAL when
 // `standard` (the file record's: 0 PAL, 1 NTSC, 2 not determined) is 0,
-// else NTSC.
+// else NTSC. In the source's own system, every video segment none of whose
+// macroblocks the caption touches keeps the source's bytes (the detector
+// keeps each frame whole, the header rewriter puts them back), so the
+// picture outside the caption is the source's bit for bit.
 ReencodeGraph BuildOverlayGraph(TCdm& cdm, const QString& from, const QString& to, int standard, int threads = 0);
 
 // The work of "Convert in NTSC", "Convert in Pal" and "Inlay in the video":

@@ -15,16 +15,19 @@ bool FirstBlockOf(std::span<const std::uint8_t> frame, std::size_t block, DifSec
 
 }  // namespace
 
-std::optional<DvSystem> DvFrameSystem(std::span<const std::uint8_t> frame) {
-  const std::optional<DvSystem> bySize = DvSystemForFrameSize(frame.size());
-  if (!bySize) return std::nullopt;
+std::optional<DvSystem> DvFrameHeadSystem(std::span<const std::uint8_t> head) {
+  if (head.size() < kDvFrameHeadSize) return std::nullopt;
   constexpr std::size_t kFirstAudioBlock = kAudioBlockOffsets[0] / kDifBlockSize;
-  if (!FirstBlockOf(frame, 0, DifSection::Header) || !FirstBlockOf(frame, 1, DifSection::Subcode) ||
-      !FirstBlockOf(frame, 3, DifSection::Vaux) || !FirstBlockOf(frame, kFirstAudioBlock, DifSection::Audio))
+  if (!FirstBlockOf(head, 0, DifSection::Header) || !FirstBlockOf(head, 1, DifSection::Subcode) ||
+      !FirstBlockOf(head, 3, DifSection::Vaux) || !FirstBlockOf(head, kFirstAudioBlock, DifSection::Audio))
     return std::nullopt;
   constexpr std::size_t kSystemByte = 3;
-  const bool dsf625 = frame[kSystemByte] & 0x80;
-  if (dsf625 != (*bySize == DvSystem::System625_50)) return std::nullopt;
+  return head[kSystemByte] & 0x80 ? DvSystem::System625_50 : DvSystem::System525_60;
+}
+
+std::optional<DvSystem> DvFrameSystem(std::span<const std::uint8_t> frame) {
+  const std::optional<DvSystem> bySize = DvSystemForFrameSize(frame.size());
+  if (!bySize || DvFrameHeadSystem(frame) != bySize) return std::nullopt;
   return bySize;
 }
 

@@ -103,6 +103,13 @@ std::optional<DvAudioBlock> FindAudioAuxBlock(std::span<const std::uint8_t> fram
 // the system of that size. Reserved and arbitrary bits are not looked at:
 // recorders differ there. A dozen byte reads, no allocation.
 std::optional<DvSystem> DvFrameSystem(std::span<const std::uint8_t> frame);
+// The same rule on the first bytes of a frame alone (at least
+// kDvFrameHeadSize): the system its header names when the header, subcode,
+// VAUX and audio blocks of the first sequence sit where the layout puts them.
+// How a stream of frames without a container (raw DV) is walked frame by
+// frame without reading whole frames.
+inline constexpr std::size_t kDvFrameHeadSize = (kAudioBlockOffsets[0] / kDifBlockSize + 1) * kDifBlockSize;
+std::optional<DvSystem> DvFrameHeadSystem(std::span<const std::uint8_t> head);
 inline bool IsDvFrame(std::span<const std::uint8_t> frame) { return DvFrameSystem(frame).has_value(); }
 
 // True for 525/60, false for 625/50, none when byte 3 of the frame is neither

@@ -127,6 +127,7 @@ void TaviFichier::FillVideo(const TDisplaySettings& display) {
     DatecodeKey = QString(QChar(kKeyUnreadable));
 
   IsDv = probe.IsDv;
+  IsAvi = probe.IsAvi;
   if (IsDv) {
     const auto setStandard = [this](bool pal) {
       ImageText += pal ? QStringLiteral(" (Pal") : QStringLiteral(" (NTSC");

@@ -53,6 +53,9 @@ class TaviFichier : public TSRFichier {
   bool HasScn = false;
   bool HasSrt = false;
   bool IsDv = false;
+  // An AVI file (RIFF headers), or one whose container cannot be told (it
+  // could not be read); false for raw DV, MOV and MKV.
+  bool IsAvi = true;
   bool Wide = false;
   std::uint32_t AudioSampleRate = 0;
   std::uint32_t AudioBits = 0;

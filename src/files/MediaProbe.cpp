@@ -126,6 +126,7 @@ TMediaProbeResult MediaProbe(const QString& fullName) {
     AviReader reader;
     if (reader.Open(fullName)) return r;
     const auto& streams = reader.Streams();
+    r.IsAvi = reader.Container() == AviContainer::Avi;
     r.StreamCount = int(streams.size());
     r.DeclaredCodec = reader.DeclaredVideoCodec();
     for (int i = 0; i < int(streams.size()); ++i) {

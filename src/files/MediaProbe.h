@@ -16,6 +16,9 @@ namespace tavrin {
 
 struct TMediaProbeResult {
   bool Opened = false;  // the file was read as an AVI and every stream looked at
+  // False for raw DV, MOV and MKV, read as a type 1 AVI: they have no RIFF
+  // header that a command could change in place.
+  bool IsAvi = true;
   int StreamCount = 0;
   // The codec the header declares: the first video stream's fccHandler, or
   // its biCompression when that is zero; none without a video stream.

@@ -2,7 +2,9 @@
 
 #include "dv/DvFrame.h"
 #include "dv/DvPacks.h"
+#include "dv/DvSegments.h"
 #include "filters/FilterIdentity.h"
+#include "filters/Tdv_Superposer.h"
 #include "filters/Tdv_sceneDetect.h"
 
 #include <algorithm>
@@ -93,6 +95,7 @@ void Tdv_DVheader::ResetSettings() {
   AspectWide = false;
   Overwrite = false;
   SourcePackSystem = false;
+  KeepSourceVideo = nullptr;
   SetOverwriteDatecode(0);
 }
 
@@ -107,19 +110,32 @@ HRESULT Tdv_DVheader::Transform(MediaSample& sample) {
   const std::span<std::uint8_t> frame = sample.Data();
   const std::size_t sequences = frame.size() / kDifSequenceSize;
 
+  if (KeepSourceVideo) {
+    const DvSystem system = is525 ? DvSystem::System525_60 : DvSystem::System625_50;
+    const std::span<const std::uint8_t> source = detector_.KeptFrame();
+    const DvSegmentSet* touched = KeepSourceVideo->TouchedSegments(system);
+    if (touched && source.size() == frame.size()) {
+      const int segments = DvSegments(system).segments;
+      for (int s = 0; s < segments; ++s)
+        if (!touched->test(std::size_t(s)))
+          std::memcpy(frame.data() + DvSegmentOffset(s), source.data() + DvSegmentOffset(s), kDvSegmentBytes);
+    }
+  }
+
   if (CopyHeads) {
     const Tdv_sceneDetect::SavedHeadArray& heads = detector_.SavedHeads();
+    const bool source525 = (heads[0][kSystemByteOffset] & 0x80) == 0;
     // A 625/50 frame made from a 525/60 source has two sequences more than
-    // the source had; they get the blocks of the first.
-    constexpr std::size_t kSourceSequences525 = 10;
+    // the source had; they get the blocks of the first. Every other
+    // sequence gets its own (a 625/50 source's sequences 10 and 11 too).
+    const std::size_t sourceSequences = source525 ? 10 : 12;
     for (std::size_t i = 0; i < sequences; ++i) {
       std::uint8_t* sequence = frame.data() + i * kDifSequenceSize;
-      const auto& head = heads[i < kSourceSequences525 ? i : 0];
+      const auto& head = heads[i < sourceSequences ? i : 0];
       std::memcpy(sequence, head.data(), head.size());
       sequence[kSystemByteOffset] = is525 ? kSystemByte525 : kSystemByte625;
       if (SourcePackSystem) MarkVauxSystem({sequence, kDifSequenceSize}, is525);
     }
-    const bool source525 = (heads[0][kSystemByteOffset] & 0x80) == 0;
     if (SourcePackSystem && source525 != is525) RescaleTimecodeFrames(frame, source525 ? 30 : 25, is525 ? 30 : 25);
   }
   if (DateShift != 0) ShiftDatecode(frame, DateShift);

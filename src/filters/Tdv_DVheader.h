@@ -4,12 +4,13 @@
 // datecode, marks the picture 16:9 or 4:3, and puts back the header,
 // subcode and VAUX blocks the date detector saved from the source frame
 // into frames that were decoded and re-encoded (so datecode and timecode
-// survive a change of system). The picture and audio blocks are never
-// touched; samples that are not whole 525/60 or 625/50 frames pass as they
-// are.
+// survive a change of system). The audio blocks are never touched, and the
+// picture's only to give a burn-in's frames the source's video segments
+// back where the caption is not (KeepSourceVideo); samples that are not
+// whole 525/60 or 625/50 frames pass as they are.
 //
-// Within one frame the steps run in this order: copy, shift, aspect,
-// overwrite; a later step's datecode wins.
+// Within one frame the steps run in this order: video segments, copy,
+// shift, aspect, overwrite; a later step's datecode wins.
 #include "base/DateTime.h"
 #include "media/TransInPlaceFilter.h"
 
@@ -18,6 +19,7 @@
 namespace tavrin::filters {
 
 class Tdv_sceneDetect;
+class Tdv_Superposer;
 
 class Tdv_DVheader : public media::TransInPlaceFilter {
  public:
@@ -52,6 +54,14 @@ class Tdv_DVheader : public media::TransInPlaceFilter {
   // system (its 50/60 bit), as a frame re-encoded into the other system
   // must; off, the packs are copied as the source had them.
   bool SourcePackSystem = false;
+  // The overlay whose pictures this stage's frames were encoded from, with
+  // the detector keeping whole frames (Tdv_sceneDetect::SetKeepFrames): every
+  // video segment none of whose macroblocks the inlay touched gets the
+  // source frame's bytes back, so that the picture stays bit for bit the
+  // source's outside the caption instead of losing a generation. Only for
+  // frames of the source's own system and size, one picture per source
+  // frame; it must outlive the run.
+  const Tdv_Superposer* KeepSourceVideo = nullptr;
 
  private:
   const Tdv_sceneDetect& detector_;

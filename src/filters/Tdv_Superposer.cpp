@@ -36,6 +36,11 @@ std::optional<std::pair<int, int>> PlanarShifts(const MediaType& type) {
   return std::nullopt;
 }
 
+// Both systems' macroblocks are cut along a grid of 16 x 8 luma cells.
+constexpr int kCellWidth = 16, kCellHeight = 8;
+// Mid grey in luma and no colour: a block of it is all DC.
+constexpr std::uint8_t kBlankSample = 128;
+
 bool IsAcceptedPicture(const MediaType& type) { return IsRgbVideoInfo(type) || PlanarShifts(type).has_value(); }
 
 std::uint8_t Clamp255(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
@@ -221,6 +226,25 @@ HRESULT Tdv_Superposer::StartStreaming() {
     }
     ResizePictures(size->first, size->second);
     drawn_ = {};
+    segmentSystem_.reset();
+    for (const DvSystem system : {DvSystem::System625_50, DvSystem::System525_60}) {
+      const DvSegmentMap& map = DvSegments(system);
+      const auto shifts = PlanarShifts(Input()->ConnectionType());
+      const std::pair<int, int> own = system == DvSystem::System625_50 ? std::pair{1, 1} : std::pair{2, 0};
+      if (planar_.on && shifts == own && size->first == map.width && size->second == map.height)
+        segmentSystem_ = system;
+    }
+    touchedBox_ = {};
+    touched_.reset();
+    blankRuns_.clear();
+    if (segmentSystem_) {
+      // At worst every other cell of a row is blanked, in each of its 8
+      // luma rows and the chroma rows below them.
+      const int columns = size->first / kCellWidth, rows = size->second / kCellHeight;
+      kept_.assign(std::size_t(columns) * std::size_t(rows), 0);
+      blankRuns_.reserve(std::size_t(rows) * std::size_t(columns / 2 + 1) * kCellHeight * 3);
+      MakeBlankRuns();
+    }
   }
   std::lock_guard lock(settingsLock_);
   streamWidth_ = size->first;
@@ -466,6 +490,12 @@ HRESULT Tdv_Superposer::DrawFrame(MediaSample& in, MediaSample& out) {
       box = {};
     }
   }
+  if (segmentSystem_ && box != touchedBox_) {
+    touched_ = box.isEmpty() ? DvSegmentSet{}
+                             : DvSegments(*segmentSystem_).Covering(box.x(), box.y(), box.width(), box.height());
+    touchedBox_ = box;
+    MakeBlankRuns();
+  }
   if (planar_.on) return DrawPlanarFrame(box, in, out);
 
   const std::size_t rowBytes = std::size_t(w) * 3;
@@ -496,7 +526,52 @@ HRESULT Tdv_Superposer::DrawPlanarFrame(const QRect& box, MediaSample& in, Media
     SnapshotWorkPicture();
     frameShown_ = true;
   }
+  if (blankUntouched_ && segmentSystem_ &&
+      detector_.KeptFrame().size() == DvSystemFacts(*segmentSystem_).frameSize) {
+    for (const auto& [offset, count] : blankRuns_) std::memset(picture + offset, kBlankSample, count);
+  }
   return S_OK;
+}
+
+void Tdv_Superposer::MakeBlankRuns() {
+  blankRuns_.clear();
+  if (!segmentSystem_ || !blankUntouched_) return;
+  const DvSegmentMap& map = DvSegments(*segmentSystem_);
+  const int columns = map.width / kCellWidth, rows = map.height / kCellHeight;
+  std::fill(kept_.begin(), kept_.end(), std::uint8_t(0));
+  for (int s = 0; s < map.segments; ++s) {
+    if (!touched_.test(std::size_t(s))) continue;
+    for (const DvMacroblock& mb : map.Segment(s))
+      for (int r = mb.y / kCellHeight; r < (mb.y + mb.height) / kCellHeight; ++r)
+        for (int c = mb.x / kCellWidth; c < (mb.x + mb.width) / kCellWidth; ++c)
+          kept_[std::size_t(r) * std::size_t(columns) + std::size_t(c)] = 1;
+  }
+  const int width = map.width, chromaWidth = width >> planar_.shiftX;
+  const std::uint32_t lumaBytes = std::uint32_t(width) * std::uint32_t(map.height);
+  const std::uint32_t chromaBytes = std::uint32_t(chromaWidth) * std::uint32_t(map.height >> planar_.shiftY);
+  for (int r = 0; r < rows; ++r) {
+    const std::uint8_t* row = kept_.data() + std::size_t(r) * std::size_t(columns);
+    for (int c = 0; c < columns;) {
+      if (row[c]) {
+        ++c;
+        continue;
+      }
+      int end = c;
+      while (end < columns && !row[end]) ++end;
+      const std::uint32_t x = std::uint32_t(c * kCellWidth), n = std::uint32_t((end - c) * kCellWidth);
+      for (int y = r * kCellHeight; y < (r + 1) * kCellHeight; ++y)
+        blankRuns_.emplace_back(std::uint32_t(y) * std::uint32_t(width) + x, n);
+      for (int y = (r * kCellHeight) >> planar_.shiftY; y < ((r + 1) * kCellHeight) >> planar_.shiftY; ++y)
+        for (const std::uint32_t plane : {lumaBytes, lumaBytes + chromaBytes})
+          blankRuns_.emplace_back(plane + std::uint32_t(y) * std::uint32_t(chromaWidth) + (x >> planar_.shiftX),
+                                  n >> planar_.shiftX);
+      c = end;
+    }
+  }
+}
+
+const DvSegmentSet* Tdv_Superposer::TouchedSegments(DvSystem system) const {
+  return segmentSystem_ == system ? &touched_ : nullptr;
 }
 
 void Tdv_Superposer::DrawSnapshot(QImage& target) {

@@ -12,6 +12,7 @@
 // go back into DV without a colour conversion. Planar pictures are never
 // deinterlaced (the deinterlaced picture is the preview's), and their
 // snapshot is of the last picture shown after ClearFrameShown.
+#include "dv/DvSegments.h"
 #include "filters/CaptionRules.h"
 #include "filters/InlaySettings.h"
 #include "media/TransformFilter.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QFontMetrics;
@@ -85,6 +87,21 @@ class Tdv_Superposer final : public media::TransformFilter {
   // Pictures handled in the run.
   int FrameCounter() const { return frameCounter_.load(); }
   std::int64_t AvgFrameDuration() const { return avgFrameDuration_.load(); }
+
+  // The video segments of a DV frame of `system` with a macroblock that the
+  // last picture's inlay changed (its drawn box: letters, outline and
+  // margin); every other pixel went out as it came in. None when the
+  // pictures are not the whole planar pictures of that system, where no
+  // such promise holds. Follows the box, so it is worked out again only
+  // when the caption's box moves; read on the pipeline's thread.
+  const DvSegmentSet* TouchedSegments(DvSystem system) const;
+  // For a chain that puts the source's bytes back into every untouched
+  // segment of the frames encoded from these pictures (and keeps the source
+  // frames whole in the detector): the macroblocks of those segments go out
+  // flat grey, which the DV encoder compresses in far less time, since its
+  // work there is thrown away. Only while the detector holds the source
+  // frame of the picture's system; set between runs.
+  void SetBlankUntouched(bool on) { blankUntouched_ = on; }
 
   // The snapshot drawn scaled to the target's size.
   void DrawSnapshot(QImage& target);
@@ -175,6 +192,19 @@ class Tdv_Superposer final : public media::TransformFilter {
     }
   };
   Drawn drawn_;
+  // The segments the box covers, for the DV system of the pictures (when
+  // they are one system's whole planar pictures).
+  std::optional<DvSystem> segmentSystem_;
+  QRect touchedBox_;
+  DvSegmentSet touched_;
+  // The untouched macroblocks as runs of samples (offset in the planar
+  // picture, count) to blank; made when the touched segments change, in
+  // memory taken when streaming starts. `kept_` marks the 16 x 8 cells of
+  // the touched macroblocks, the unit both systems' macroblocks are cut in.
+  void MakeBlankRuns();
+  bool blankUntouched_ = false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> blankRuns_;
+  std::vector<std::uint8_t> kept_;
   QImage snapshot_;
   std::vector<std::uint8_t> combMask_;
   std::vector<std::uint8_t> keptMask_;

@@ -56,6 +56,8 @@ HRESULT Tdv_sceneDetect::CheckInputType(const MediaType& type) {
 HRESULT Tdv_sceneDetect::StartStreaming() {
   const HRESULT hr = TransInPlaceFilter::StartStreaming();
   if (Failed(hr)) return hr;
+  keptSize_ = 0;
+  if (keepFrames_) keptFrame_.resize(DvSystemFacts(DvSystem::System625_50).frameSize);
   const MediaType& type = Input()->ConnectionType();
   if (type.format.empty()) return S_FALSE;
   // An interleaved stream's DVINFO carries no frame duration: the system's
@@ -164,8 +166,15 @@ HRESULT Tdv_sceneDetect::Transform(media::MediaSample& sample) {
   // frame numbers stay those of the file.
   const std::optional<DvSystem> system = DvSystemForFrameSize(frame.size());
   if (!system) {
+    keptSize_ = 0;
     ++sampleCounter_;
     return S_OK;
+  }
+  if (keepFrames_ && frame.size() <= keptFrame_.size()) {
+    std::memcpy(keptFrame_.data(), frame.data(), frame.size());
+    keptSize_ = frame.size();
+  } else {
+    keptSize_ = 0;
   }
   previousInfo_ = currentInfo_;
   ReadFrame(frame);

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <vector>
 
 namespace tavrin::filters {
 
@@ -110,6 +112,14 @@ class Tdv_sceneDetect final : public media::TransInPlaceFilter {
   // thread while the pipeline streams (the player reads it on its timer).
   TDVFrameInfo LastFrameInfoCopy() const;
   const SavedHeadArray& SavedHeads() const { return savedHeads_; }
+  // Whether each DV frame is kept whole, for a stage downstream that puts
+  // part of the source frame back into the frame made of it; set between
+  // runs (the memory is taken when streaming starts).
+  void SetKeepFrames(bool on) { keepFrames_ = on; }
+  bool KeepFrames() const { return keepFrames_; }
+  // The last sample's bytes when it was a DV frame and frames are kept;
+  // else empty. Read on the pipeline's thread, like SavedHeads.
+  std::span<const std::uint8_t> KeptFrame() const { return {keptFrame_.data(), keptSize_}; }
   // Samples received in the run, DV frames or not.
   std::int64_t SampleCounter() const { return sampleCounter_; }
   std::int64_t AvgFrameDuration() const { return avgFrameDuration_; }
@@ -143,6 +153,9 @@ class Tdv_sceneDetect final : public media::TransInPlaceFilter {
   std::int64_t avgFrameDuration_ = 0;
   QString text1_, text2_, lastText1_, lastText2_;
   SavedHeadArray savedHeads_{};
+  bool keepFrames_ = false;
+  std::vector<std::uint8_t> keptFrame_;
+  std::size_t keptSize_ = 0;
   std::int64_t sampleCounter_ = 0;
   TextChangeProc onTextChange_;
   mutable std::mutex settingsLock_;

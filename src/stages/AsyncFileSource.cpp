@@ -1,5 +1,9 @@
 #include "stages/AsyncFileSource.h"
 
+#include "avi/DvContainers.h"
+#include "base/ByteSource.h"
+#include "base/IoError.h"
+
 #include <QFile>
 
 namespace tavrin::media {
@@ -21,6 +25,13 @@ HRESULT AsyncFileSource::Load(const QString& path) {
   if (head.size() == 12 && head.startsWith("RIFF")) {
     if (head.mid(8, 4) == "AVI ") type_.subtype = MEDIASUBTYPE_Avi;
     if (head.mid(8, 4) == "WAVE") type_.subtype = MEDIASUBTYPE_WAVE;
+  } else {
+    try {
+      FileSource bytes(path);
+      if (SniffDvContainer(bytes) != AviContainer::None) type_.subtype = MEDIASUBTYPE_Avi;
+    } catch (const IoError&) {
+      // Not offered: the splitter refuses the file as unreadable.
+    }
   }
   path_ = path;
   return S_OK;

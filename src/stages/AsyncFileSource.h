@@ -2,7 +2,8 @@
 // The start of a file pipeline: names the file whose bytes the stage after
 // it (the AVI splitter) reads itself, in file order, on its streaming thread.
 // One output pin ("Output") of MEDIATYPE_Stream, subtype MEDIASUBTYPE_Avi
-// for a RIFF AVI file.
+// for a file the AVI reader opens: a RIFF AVI, and raw DV or a MOV or MKV,
+// which it shows as a type 1 AVI.
 #include "media/Filter.h"
 
 namespace tavrin::media {

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/version.h>
+#include <libavformat/version.h>
 #include <libavutil/macros.h>
 #include <libavutil/version.h>
 #include <libswresample/version.h>
@@ -48,6 +49,7 @@ FfmpegLibs Load() {
   FfmpegLibs libs;
   void* const avutil = Open("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), &libs.missing);
   void* const avcodec = Open("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), &libs.missing);
+  void* const avformat = Open("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR), &libs.missing);
   void* const swresample = Open("libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR), &libs.missing);
   void* const swscale = Open("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR), &libs.missing);
 #define TAVRIN_FFMPEG_RESOLVE(lib, name)                                                        \

@@ -1,5 +1,5 @@
 #pragma once
-// FFmpeg's codec, scaling and resampling libraries, opened the first time a
+// FFmpeg's codec, container, scaling and resampling libraries, opened the first time a
 // stage needs one of their functions instead of at every start of the
 // programs: with them come a hundred further libraries (every codec FFmpeg
 // was built with), which cost a command that only reads DV frames most of
@@ -11,7 +11,10 @@
 // their own for it.
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -22,13 +25,21 @@ extern "C" {
 namespace tavrin::media {
 
 #define TAVRIN_FFMPEG_FUNCTIONS(X)                                                                      \
+  X(avutil, av_buffer_create)                                                                          \
   X(avutil, av_channel_layout_default)                                                                 \
   X(avutil, av_channel_layout_uninit)                                                                  \
   X(avutil, av_frame_alloc)                                                                            \
   X(avutil, av_frame_free)                                                                             \
   X(avutil, av_frame_get_buffer)                                                                       \
   X(avutil, av_frame_make_writable)                                                                    \
+  X(avutil, av_dict_free)                                                                              \
+  X(avutil, av_dict_set)                                                                               \
+  X(avutil, av_dynarray_add)                                                                           \
+  X(avutil, av_free)                                                                                   \
+  X(avutil, av_log_set_level)                                                                          \
+  X(avutil, av_malloc)                                                                                 \
   X(avutil, av_mallocz)                                                                                \
+  X(avutil, av_strerror)                                                                               \
   X(avcodec, av_packet_alloc)                                                                          \
   X(avcodec, av_packet_free)                                                                           \
   X(avcodec, av_packet_unref)                                                                          \
@@ -38,10 +49,20 @@ namespace tavrin::media {
   X(avcodec, avcodec_flush_buffers)                                                                    \
   X(avcodec, avcodec_free_context)                                                                     \
   X(avcodec, avcodec_open2)                                                                            \
+  X(avcodec, avcodec_parameters_from_context)                                                          \
   X(avcodec, avcodec_receive_frame)                                                                    \
   X(avcodec, avcodec_receive_packet)                                                                   \
   X(avcodec, avcodec_send_frame)                                                                       \
   X(avcodec, avcodec_send_packet)                                                                      \
+  X(avformat, av_interleaved_write_frame)                                                              \
+  X(avformat, av_write_frame)                                                                          \
+  X(avformat, av_write_trailer)                                                                        \
+  X(avformat, avformat_alloc_output_context2)                                                          \
+  X(avformat, avformat_free_context)                                                                   \
+  X(avformat, avformat_new_stream)                                                                     \
+  X(avformat, avformat_write_header)                                                                   \
+  X(avformat, avio_alloc_context)                                                                      \
+  X(avformat, avio_context_free)                                                                       \
   X(swresample, swr_alloc_set_opts2)                                                                   \
   X(swresample, swr_convert)                                                                           \
   X(swresample, swr_free)                                                                              \

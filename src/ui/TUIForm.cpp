@@ -9,6 +9,7 @@
 #include "base/TextFormat.h"
 #include "base/Version.h"
 #include "files/AviFichier.h"
+#include "files/VideoExtensions.h"
 #include "files/VideoSceneContext.h"
 #include "ui/EventLoopProbe.h"
 #include "ui/FileListWidget.h"
@@ -84,7 +85,7 @@ QString TUIForm::WelcomeText() {
   return QStringLiteral(
              "Drag and drop one or several files to this window.<br><br>You may also open or paste files with speed "
              "buttons or menus. <br><br>You may open all avi files from your system with Shift+Ctrl+F7.<br><br>") +
-         Format(QStringLiteral("Only the files with extension %s will be processed. <br><br>"), {QStringLiteral(".avi")}) +
+         Format(QStringLiteral("Only the files with extension %s will be processed. <br><br>"), {VideoExtensionsText()}) +
          QStringLiteral("Type F10 to modify Settings, F11 to display the About Information.<br><br>") +
          QStringLiteral("Type F1 to display the list opf commands with keyboard shortcuts, or script keywords. ");
 }
@@ -155,7 +156,7 @@ void TUIForm::CreateComponents() {
   d.list = std::make_unique<TAbstractFichierListBox>(d.cache);
   d.list->FileNameSource = &d.names;
   d.list->SelectionnerOuverts = true;
-  d.list->OnOpenTestExtension = [](const QString& ext) { return ext == QLatin1String(".avi"); };
+  d.list->OnOpenTestExtension = IsVideoExtension;
   CreateMainActions(d.al, ActionDefaults::ForUser(TBriskoPreferences::Locations::Default().UserStoreRoot));
   d.ficman.SetFichierListBox(d.list.get());
   d.ficman.Titre = QString::fromLatin1(kProgramText);

@@ -26,7 +26,8 @@ class ListCommands : public ::testing::Test {
     pal = CopyClip("type2_pal.avi", Path("videos"));
     nodate = CopyClip("nodate_pal.avi", Path("videos"));
     ntsc = CopyClip("type1_ntsc.avi", Path("videos/sub"));
-    QFile::copy(ClipPath("raw_pal.dv"), Path("videos/raw_pal.dv"));
+    // DV frames under an extension the lists do not take.
+    QFile::copy(ClipPath("raw_pal.dv"), Path("videos/raw_pal.mpg"));
     WriteBytes(Path("videos/readme.md"), "not a video");
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
@@ -53,11 +54,11 @@ TEST_F(ListCommands, ListsAFolderInTheOrderAsked) {
 }
 
 TEST_F(ListCommands, MissingOrUnlistableArgumentsFailButTheOthersAreListed) {
-  const ProcessResult r = RunProgram(CliPath(), {"--list", Path("nothing.avi"), pal, Path("videos/raw_pal.dv")});
+  const ProcessResult r = RunProgram(CliPath(), {"--list", Path("nothing.avi"), pal, Path("videos/raw_pal.mpg")});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Lines(r.out), QStringList{pal});
   EXPECT_TRUE(r.err.contains("nothing.avi"));
-  EXPECT_TRUE(r.err.contains("raw_pal.dv"));
+  EXPECT_TRUE(r.err.contains("raw_pal.mpg"));
 }
 
 TEST_F(ListCommands, InfoPrintsThePanelOfEveryFile) {

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadCase{"type2_pal.avi", DvLayout::Type2, nullptr},
                       HeadCase{"type2_pal_odml.avi", DvLayout::Type2, nullptr},
                       HeadCase{"mjpeg.avi", DvLayout::NotDv, "no DV stream"},
-                      HeadCase{"raw_pal.dv", DvLayout::NotDv, "not an AVI file that can be read"},
+                      HeadCase{"raw_pal.dv", DvLayout::Type1, nullptr},
+                      HeadCase{"raw_ntsc.dv", DvLayout::Type1, nullptr},
                       HeadCase{"/nonexistent/clip.avi", DvLayout::NotDv, "No such file or directory"}),
     [](const auto& info) {
       std::string name = info.param.clip;

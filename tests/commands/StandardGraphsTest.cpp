@@ -8,6 +8,9 @@
 #include "commands/StandardGraphs.h"
 #include "dv/DvFrame.h"
 #include "dv/DvPacks.h"
+#include "dv/DvSegments.h"
+#include "filters/Tdv_DVheader.h"
+#include "filters/Tdv_Superposer.h"
 #include "media/Graph.h"
 #include "stages/FrameRateConverter.h"
 
@@ -16,6 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+
+#include <iostream>
+#include <set>
 
 namespace tavrin::commands {
 namespace {
@@ -93,6 +99,38 @@ class StandardGraphsTest : public ::testing::Test, public GuiApplication, public
     EXPECT_TRUE(RunCommand(*catalogue.Find(QLatin1String(command))));
     EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
     return catalogue.Get<TGraphCmd>(QLatin1String(command)).Destination;
+  }
+  // The burn-in of `clip` written twice: as the command writes it, and
+  // with every segment of the new pictures kept (the source's put back
+  // nowhere), each read back as DV frames and as ffmpeg's pictures in the
+  // system's own sampling.
+  struct BurnIn {
+    std::vector<Frame> source, spliced, full;
+    QByteArray sourcePictures, splicedPictures, fullPictures;
+  };
+  BurnIn BurnBothWays(const char* clip, const char* pixelFormat) {
+    BurnIn b;
+    const QString spliced = Path(QStringLiteral("spliced_%1").arg(QLatin1String(clip)));
+    EXPECT_TRUE(QFile::rename(Run(clip, "Incruster"), spliced));
+    TGraphCmd& command = catalogue.Get<TGraphCmd>(QStringLiteral("Incruster"));
+    const TGraphCmd::TBuildGraphEvent splicing = command.OnBuildGraph;
+    command.OnBuildGraph = [&](TaviFichier* f, const QString& dest, const Params& params, int pass) {
+      std::optional<PipelineJob> job = splicing(f, dest, params, pass);
+      catalogue.Cdm.DVHeader->KeepSourceVideo = nullptr;
+      catalogue.Cdm.Superposer->SetBlankUntouched(false);
+      return job;
+    };
+    const QString full = Run(clip, "Incruster");
+    command.OnBuildGraph = splicing;
+    const QString source = Path(QLatin1String(clip));
+    const QStringList native = {"-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", QLatin1String(pixelFormat)};
+    b.source = DvFrames(source);
+    b.spliced = DvFrames(spliced);
+    b.full = DvFrames(full);
+    b.sourcePictures = Decoded(source, native);
+    b.splicedPictures = Decoded(spliced, native);
+    b.fullPictures = Decoded(full, native);
+    return b;
   }
   CommandCatalogue catalogue;
 };
@@ -202,6 +240,162 @@ TEST_F(StandardGraphsTest, BurnInChangesThePicturesOnlyAroundTheInlay) {
     }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, qsizetype(to.size()) * 100) << "the inlay is drawn on every frame";
+  }
+}
+
+struct SpliceFigures {
+  std::size_t fewestKeptBlocks = SIZE_MAX, mostKeptBlocks = 0;
+  std::set<std::vector<int>> touchedSets;
+  int framesWithoutCaption = 0;
+};
+
+// Checks each frame of a burn-in against its source and the burn-in that
+// keeps every new segment. The touched segments are those whose bytes are
+// not the source's: there the frame holds the full burn-in's bytes, and
+// everywhere else (packs and sound included) the two burn-ins agree;
+// ffmpeg decodes the frame exactly as the source outside the touched
+// segments' macroblocks, and every letter the full burn-in drew lies
+// inside them.
+SpliceFigures CheckSplice(const std::vector<Frame>& source, const std::vector<Frame>& spliced,
+                          const std::vector<Frame>& full, const QByteArray& sourcePictures,
+                          const QByteArray& splicedPictures, const QByteArray& fullPictures, DvSystem system) {
+  SpliceFigures figures;
+  const DvSegmentMap& map = DvSegments(system);
+  const int w = map.width, h = map.height;
+  const int shiftX = system == DvSystem::System625_50 ? 1 : 2, shiftY = system == DvSystem::System625_50 ? 1 : 0;
+  const int cw = w >> shiftX, ch = h >> shiftY;
+  const qsizetype pictureBytes = qsizetype(w) * h + 2 * qsizetype(cw) * ch;
+  EXPECT_EQ(spliced.size(), source.size());
+  EXPECT_EQ(full.size(), source.size());
+  EXPECT_EQ(sourcePictures.size(), pictureBytes * qsizetype(source.size()));
+  EXPECT_EQ(splicedPictures.size(), sourcePictures.size());
+  EXPECT_EQ(fullPictures.size(), sourcePictures.size());
+  if (spliced.size() != source.size() || full.size() != source.size() || splicedPictures.size() != sourcePictures.size() ||
+      fullPictures.size() != sourcePictures.size() || sourcePictures.size() != pictureBytes * qsizetype(source.size()))
+    return figures;
+  std::vector<bool> touchedPixel(std::size_t(w) * h);
+  for (std::size_t n = 0; n < source.size(); ++n) {
+    SCOPED_TRACE(n);
+    const Frame &from = source[n], &to = spliced[n], &whole = full[n];
+    const std::size_t frameSize = DvSystemFacts(system).frameSize;
+    if (from.size() != frameSize || to.size() != frameSize || whole.size() != frameSize) {
+      ADD_FAILURE() << "frame sizes " << from.size() << ", " << to.size() << ", " << whole.size();
+      return figures;
+    }
+    Frame expected = whole;
+    std::vector<int> touched;
+    std::fill(touchedPixel.begin(), touchedPixel.end(), false);
+    for (int s = 0; s < map.segments; ++s) {
+      const std::size_t at = DvSegmentOffset(s);
+      if (std::equal(from.begin() + std::ptrdiff_t(at), from.begin() + std::ptrdiff_t(at + kDvSegmentBytes),
+                     to.begin() + std::ptrdiff_t(at))) {
+        std::copy_n(from.begin() + std::ptrdiff_t(at), kDvSegmentBytes, expected.begin() + std::ptrdiff_t(at));
+        continue;
+      }
+      touched.push_back(s);
+      for (const DvMacroblock& mb : map.Segment(s))
+        for (int y = mb.y; y < mb.y + mb.height; ++y)
+          std::fill_n(touchedPixel.begin() + std::ptrdiff_t(y) * w + mb.x, mb.width, true);
+    }
+    EXPECT_TRUE(to == expected) << "the frame is the full burn-in's but for the untouched segments";
+    EXPECT_LE(touched.size(), std::size_t(map.segments) / 6) << "the caption touches a corner";
+
+    std::size_t keptBlocks = 0;
+    for (int s = 0; s < map.segments; ++s)
+      for (std::size_t b = 0; b < 5; ++b) {
+        const std::size_t at = DvSegmentOffset(s) + b * kDifBlockSize;
+        keptBlocks += std::equal(from.begin() + std::ptrdiff_t(at), from.begin() + std::ptrdiff_t(at + kDifBlockSize),
+                                 to.begin() + std::ptrdiff_t(at));
+      }
+    figures.fewestKeptBlocks = std::min(figures.fewestKeptBlocks, keptBlocks);
+    figures.mostKeptBlocks = std::max(figures.mostKeptBlocks, keptBlocks);
+    figures.framesWithoutCaption += touched.empty();
+    figures.touchedSets.insert(touched);
+
+    const qsizetype base = qsizetype(n) * pictureBytes;
+    const auto sample = [&](const QByteArray& pictures, qsizetype at) { return int(quint8(pictures[base + at])); };
+    qsizetype changedOutside = 0, lettersOutside = 0, letters = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const qsizetype at = qsizetype(y) * w + x;
+        const bool inside = touchedPixel[std::size_t(at)];
+        if (!inside && sample(splicedPictures, at) != sample(sourcePictures, at)) ++changedOutside;
+        if (std::abs(sample(fullPictures, at) - sample(sourcePictures, at)) > 40) {
+          ++letters;
+          lettersOutside += !inside;
+        }
+      }
+    for (int plane = 0; plane < 2; ++plane)
+      for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+          const qsizetype at = qsizetype(w) * h + qsizetype(plane) * cw * ch + qsizetype(y) * cw + x;
+          if (!touchedPixel[std::size_t(y << shiftY) * std::size_t(w) + std::size_t(x << shiftX)] &&
+              sample(splicedPictures, at) != sample(sourcePictures, at))
+            ++changedOutside;
+        }
+    EXPECT_EQ(changedOutside, 0) << "samples changed outside the touched macroblocks";
+    EXPECT_EQ(lettersOutside, 0) << "of " << letters << " letter pixels";
+    EXPECT_EQ(letters > 0, !touched.empty());
+  }
+  return figures;
+}
+
+// The burn-in of the datecode in its usual corner keeps the source's video
+// segments wherever the caption is not, in both systems and layouts, and
+// from raw DV.
+TEST_F(StandardGraphsTest, BurnInKeepsTheSourceSegmentsTheCaptionDoesNotTouch) {
+  catalogue.Settings.Inlay = filters::TInlaySettings{};
+  const struct {
+    const char* clip;
+    DvSystem system;
+    const char* pixelFormat;
+  } cases[] = {{"type2_pal.avi", DvSystem::System625_50, "yuv420p"},
+               {"type1_ntsc.avi", DvSystem::System525_60, "yuv411p"},
+               {"raw_ntsc.dv", DvSystem::System525_60, "yuv411p"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clip);
+    const BurnIn b = BurnBothWays(c.clip, c.pixelFormat);
+    const SpliceFigures f = CheckSplice(b.source, b.spliced, b.full, b.sourcePictures, b.splicedPictures,
+                                        b.fullPictures, c.system);
+    EXPECT_EQ(f.framesWithoutCaption, 0);
+    // Header, subcode and VAUX blocks of every sequence are the source's.
+    for (std::size_t n = 0; n < std::min(b.source.size(), b.spliced.size()); ++n)
+      for (std::size_t at = 0; at < b.source[n].size(); at += kDifSequenceSize)
+        EXPECT_TRUE(std::equal(b.source[n].begin() + std::ptrdiff_t(at), b.source[n].begin() + std::ptrdiff_t(at + 480),
+                               b.spliced[n].begin() + std::ptrdiff_t(at)))
+            << "frame " << n << " sequence " << at / kDifSequenceSize;
+    const std::size_t videoBlocks = std::size_t(DvSegments(c.system).segments) * 5;
+    EXPECT_GE(f.fewestKeptBlocks, videoBlocks * 85 / 100);
+    std::cout << c.clip << ": video blocks kept per frame " << f.fewestKeptBlocks << " to " << f.mostKeptBlocks
+              << " of " << videoBlocks << "\n";
+  }
+}
+
+// A caption that changes every second, disappears (frames without a date:
+// those are the source's frames, bit for bit) and comes back as other,
+// longer dates: the touched segments follow it.
+TEST_F(StandardGraphsTest, BurnInSegmentsFollowACaptionThatChanges) {
+  catalogue.Settings.Inlay = filters::TInlaySettings{};
+  catalogue.Settings.Inlay.FormatDatecode1 = QStringLiteral("dddd d mmmm yyyy");
+  const struct {
+    const char* clip;
+    const char* system;
+    const char* type;
+    DvSystem dvSystem;
+    const char* pixelFormat;
+  } cases[] = {{"changing_pal.avi", "pal", "2", DvSystem::System625_50, "yuv420p"},
+               {"changing_ntsc.avi", "ntsc", "1", DvSystem::System525_60, "yuv411p"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clip);
+    media::test::GenerateClip(dir.path(), QLatin1String(c.clip),
+                              {"--system", c.system, "--type", c.type, "--frames", "100", "--start",
+                               "2005-06-14 10:20:57", "--nodate", "40-49", "--jump", "60=2031-12-31 23:59:59"});
+    const BurnIn b = BurnBothWays(c.clip, c.pixelFormat);
+    const SpliceFigures f = CheckSplice(b.source, b.spliced, b.full, b.sourcePictures, b.splicedPictures,
+                                        b.fullPictures, c.dvSystem);
+    EXPECT_EQ(f.framesWithoutCaption, 10);
+    // Tuesday's date, none, Wednesday's, Thursday's.
+    EXPECT_GE(f.touchedSets.size(), 4u) << "the caption's segments change with its text";
   }
 }
 

@@ -11,7 +11,13 @@ CC=clang CXX=clang++ ./scripts/build.sh build-fuzz -DTAVRIN_FUZZ=ON -DCMAKE_BUIL
 ./tests/support/make_clips.sh build-fuzz/clips
 seeds=build-fuzz/seeds
 mkdir -p "$seeds" build-fuzz/findings
-for f in build-fuzz/clips/*.avi build-fuzz/clips/*.dv; do
+# The DV of a clip in MKV and in a MOV whose index comes first, for the
+# DV track readers.
+for ext in mkv mov; do
+  [ -f "build-fuzz/clips/raw_pal.$ext" ] ||
+    ffmpeg -nostdin -v error -i build-fuzz/clips/raw_pal.dv -c copy -movflags +faststart "build-fuzz/clips/raw_pal.$ext"
+done
+for f in build-fuzz/clips/*.avi build-fuzz/clips/*.dv build-fuzz/clips/*.mkv build-fuzz/clips/*.mov; do
   head -c 300000 "$f" > "$seeds/$(basename "$f").head"
 done
 targets=("$@")

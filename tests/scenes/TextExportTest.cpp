@@ -23,14 +23,19 @@ struct SrtEvent {
   const char* line2;
 };
 
-QByteArray Srt(double rate, std::initializer_list<SrtEvent> events) {
+// The subtitle file `Writer` writes beside clip.avi, with `extension`.
+template <class Writer>
+QByteArray Subtitles(const char* extension, double rate, std::initializer_list<SrtEvent> events) {
   QTemporaryDir dir;
-  const QString video = dir.filePath(QStringLiteral("clip.avi"));
-  TWriteSrt writer(video, rate);
-  EXPECT_EQ(writer.Path(), dir.filePath(QStringLiteral("clip.srt")));
+  Writer writer(dir.filePath(QStringLiteral("clip.avi")), rate);
+  EXPECT_EQ(writer.Path(), dir.filePath(QStringLiteral("clip") + QLatin1String(extension)));
   for (const SrtEvent& e : events) writer.Event(e.frame, QString::fromUtf8(e.line1), QString::fromUtf8(e.line2));
   writer.Close();
   return test::ReadBytes(writer.Path());
+}
+
+QByteArray Srt(double rate, std::initializer_list<SrtEvent> events) {
+  return Subtitles<TWriteSrt>(".srt", rate, events);
 }
 
 TEST(TextExports, SubtitleBlocks) {
@@ -77,15 +82,6 @@ TEST(TextExports, SubtitleBlocks) {
   }
 }
 
-QByteArray Vtt(double rate, std::initializer_list<SrtEvent> events) {
-  QTemporaryDir dir;
-  TWriteVtt writer(dir.filePath(QStringLiteral("clip.avi")), rate);
-  EXPECT_EQ(writer.Path(), dir.filePath(QStringLiteral("clip.vtt")));
-  for (const SrtEvent& e : events) writer.Event(e.frame, QString::fromUtf8(e.line1), QString::fromUtf8(e.line2));
-  writer.Close();
-  return test::ReadBytes(writer.Path());
-}
-
 TEST(TextExports, WebVttCues) {
   struct Case {
     const char* name;
@@ -108,7 +104,7 @@ TEST(TextExports, WebVttCues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Vtt(c.rate, c.events), QByteArray("WEBVTT\r\n\r\n") + c.cues);
+    EXPECT_EQ(Subtitles<TWriteVtt>(".vtt", c.rate, c.events), QByteArray("WEBVTT\r\n\r\n") + c.cues);
   }
 }
 

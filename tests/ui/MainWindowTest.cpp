@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, EmptyListHidesAndDisablesEveryActionAndTheirMenus) {
   auto* welcome = w.VidePanel()->findChild<TLinkEdit*>(QStringLiteral("WelcomeText"));
   ASSERT_NE(welcome, nullptr);
   EXPECT_EQ(welcome->RichText(), TUIForm::WelcomeText());
-  EXPECT_TRUE(welcome->toPlainText().contains(QStringLiteral("Only the files with extension .avi will be processed.")));
+  EXPECT_TRUE(welcome->toPlainText().contains(QStringLiteral("Only the files with extension .avi, .dv, .dif, .mov or .mkv will be processed.")));
   // Shown in the text colour, not greyed out.
   QTextCursor cursor(welcome->document());
   cursor.movePosition(QTextCursor::NextCharacter);

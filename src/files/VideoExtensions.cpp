@@ -1,0 +1,23 @@
+#include "files/VideoExtensions.h"
+
+#include <QStringList>
+
+namespace tavrin {
+namespace {
+
+const QStringList& Extensions() {
+  static const QStringList extensions = {QStringLiteral(".avi"), QStringLiteral(".dv"), QStringLiteral(".dif"),
+                                         QStringLiteral(".mov"), QStringLiteral(".mkv")};
+  return extensions;
+}
+
+}  // namespace
+
+bool IsVideoExtension(const QString& ext) { return Extensions().contains(ext, Qt::CaseInsensitive); }
+
+QString VideoExtensionsText() {
+  const QStringList& e = Extensions();
+  return e.mid(0, e.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + e.last();
+}
+
+}  // namespace tavrin
