@@ -3,8 +3,10 @@
 // file, the scene the date detector gives it and whether its codes carry on
 // from the frame before; with --breaks only the first frame of each scene.
 //
-// Rows are written as the frames pass, so a capture of any length costs the
-// same memory. An absent value is an empty cell (null in JSON).
+// The offset is where the frame's own bytes start in the file, by the
+// reader's index (past a chunk's or block's header). Rows are written as the
+// frames pass, so a capture of any length costs the same memory. An absent
+// value is an empty cell (null in JSON).
 #include "cli/CliArgs.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleText.h"

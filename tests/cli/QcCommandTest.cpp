@@ -166,6 +166,23 @@ TEST_F(QcCommand, ReportsEachFaultAtItsFirstFrameInTextAndJson) {
   EXPECT_EQ(again, ReadBytes(json));
 }
 
+// The same frames in QuickTime, copied by ffmpeg: the same findings, and the
+// offsets are where ffprobe places each packet.
+TEST_F(QcCommand, ReportsTheSameFromAQuickTimeCopy) {
+  const QString clip = FaultyClip();
+  const QString mov = dir_.filePath(QStringLiteral("faults.mov"));
+  const ProcessResult copy =
+      RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", clip, "-map", "0", "-c", "copy", mov});
+  ASSERT_EQ(copy.exitCode, 0) << copy.err.toStdString();
+  const ProcessResult text = RunProgram(CliPath(), {"--qc", mov});
+  ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+  EXPECT_EQ(text.out.toStdString(), kFaults);
+  const ProcessResult probe = RunProgram(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                                     "packet=pos", "-of", "csv=p=0", mov});
+  const ProcessResult frames = RunProgram(CliPath(), {"--frames", mov});
+  EXPECT_EQ(FramesColumn(frames.out, "offset").join(u'\n') + u'\n', QString::fromUtf8(probe.out));
+}
+
 TEST_F(QcCommand, FramesFormatsAgreeAndCarryTheFlags) {
   const QString clip = FaultyClip();
   const QString tsv = CliToFile({"--frames", clip}, QStringLiteral("f.tsv"));
