@@ -82,7 +82,11 @@ TEST_F(DvContainersCli, TheSameTapeInEveryContainerGivesTheSameFramesScenesAndSu
       SCOPED_TRACE(file.toStdString());
       const ProcessResult f = Cli({"--frames", file});
       EXPECT_EQ(f.exitCode, 0) << f.err.constData();
-      EXPECT_EQ(f.out, frames.out);
+      // Every column but the offset, which is where each container keeps the frame.
+      for (const char* column : {"frame", "datecode", "timecode", "aspect", "audio", "scene", "rec_start", "tc_break",
+                                 "date_break", "no_aaux"})
+        EXPECT_EQ(FramesColumn(f.out, column), FramesColumn(frames.out, column)) << column;
+      EXPECT_EQ(f.out.left(f.out.indexOf('\n')), frames.out.left(frames.out.indexOf('\n')));
       EXPECT_FALSE(f.err.contains("warning")) << f.err.constData();
       // Listed like an AVI, scene file and all.
       const ProcessResult list = Cli({"--list", file});
