@@ -43,17 +43,6 @@ bool SharesBlocks(int fd) {
   }
 }
 
-// A run at least this long is copied by the system also where it copies
-// the bytes: one call then costs less than passing them through our memory,
-// as cp does it.
-constexpr std::int64_t kLongRun = 4 << 20;
-// Runs shorter than kLongRun (single frames of an interleaved output) after
-// which, with no long one, gathering stops for the file.
-constexpr int kShortRunsToGiveUp = 3;
-// The buffered bytes a run may take in before its first mapped bytes: a
-// chunk header.
-constexpr std::size_t kRunLead = 8;
-
 }  // namespace
 
 AviWriterFile::AviWriterFile(const QString& path, std::size_t bufferSize)
@@ -66,7 +55,6 @@ AviWriterFile::AviWriterFile(const QString& path, std::size_t bufferSize)
 }
 
 AviWriterFile::~AviWriterFile() {
-  DropRun();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -74,16 +62,18 @@ void AviWriterFile::Fail(int error) const { throw IoError(path_, QString::fromLo
 
 void AviWriterFile::Append(const void* data, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(data);
-  if (run_.fd >= 0) {
-    if (ContinuesRun(in, count)) {
-      run_.length += std::int64_t(count);
-      run_.end += count;
-      return;
-    }
-    FlushRun();
-  }
   if (count >= kDirectBytes) {
-    if ((shortRuns_ < kShortRunsToGiveUp || longRunSeen_) && StartRun(in, count)) return;
+    // On a file system that shares blocks between files, bytes that lie
+    // unchanged in a mapped source file are copied by the system, as cp
+    // copies them: the new file shares the source's blocks where it can.
+    // Elsewhere the system would copy them as a write from memory does, a
+    // little more slowly (measured on ext4), so they are written.
+    if (const std::optional<MappedFile::Origin> origin = sharesBlocks_ ? MappedFile::Locate(in, count) : std::nullopt) {
+      const std::size_t copied = CopyFromFile(origin->fd, origin->offset, count);
+      in += copied;
+      count -= copied;
+      if (count == 0) return;
+    }
     const auto tail = std::size_t((Position() + std::int64_t(count)) % kAlign);
     iovec parts[2] = {{buffer_.get(), used_}, {const_cast<std::uint8_t*>(in), count - tail}};
     WriteAll(parts, 2);
@@ -103,80 +93,8 @@ void AviWriterFile::Append(const void* data, std::size_t count) {
   used_ += count;
 }
 
-bool AviWriterFile::ContinuesRun(const std::uint8_t* in, std::size_t count) const {
-  const std::optional<MappedFile::Origin> next = MappedFile::Locate(run_.end, count);
-  if (!next || next->fd != run_.sourceFd || next->offset != run_.offset + run_.length) return false;
-  return in == run_.end || std::memcmp(in, run_.end, count) == 0;
-}
-
-bool AviWriterFile::StartRun(const std::uint8_t* in, std::size_t count) {
-  std::optional<MappedFile::Origin> origin = MappedFile::Locate(in, count);
-  if (!origin) return false;
-  // The chunk header just buffered is most often the source's own, right
-  // before the frame: the run then covers it too, and the next header and
-  // frame carry it on.
-  std::size_t lead = std::min<std::size_t>({kRunLead, used_, std::size_t(origin->offset)});
-  if (lead > 0) {
-    const std::optional<MappedFile::Origin> before = MappedFile::Locate(in - lead, count + lead);
-    if (before && before->fd == origin->fd && std::memcmp(buffer_.get() + used_ - lead, in - lead, lead) == 0) {
-      origin = before;
-    } else {
-      lead = 0;
-    }
-  }
-  // Our own descriptor: the source may be closed before the run is copied.
-  const int fd = ::fcntl(origin->fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return false;
-  used_ -= lead;
-  run_ = {fd, origin->fd, origin->offset, std::int64_t(count + lead), in + count};
-  return true;
-}
-
-void AviWriterFile::FlushRun() {
-  if (run_.fd < 0) return;
-  FlushBuffer();
-  const CopyRun run = run_;
-  run_.length = 0;  // the position now counts it as written, or lost on a failure
-  struct CloseAtEnd {
-    CopyRun& run;
-    ~CloseAtEnd() {
-      ::close(run.fd);
-      run = {};
-    }
-  } closeAtEnd{run_};
-  const bool longRun = run.length >= kLongRun;
-  if (longRun) {
-    longRunSeen_ = true;
-  } else {
-    ++shortRuns_;
-  }
-  std::size_t copied = 0;
-  if (longRun || sharesBlocks_) copied = CopyFromFile(run.fd, run.offset, std::size_t(run.length));
-  ReadFromFile(run.fd, run.offset + std::int64_t(copied), std::size_t(run.length) - copied);
-}
-
-void AviWriterFile::DropRun() {
-  if (run_.fd >= 0) ::close(run_.fd);
-  run_ = {};
-}
-
-void AviWriterFile::ReadFromFile(int source, std::int64_t offset, std::size_t count) {
-  while (count > 0) {
-    const std::size_t want = std::min(count, capacity_);
-    const ssize_t n = ::pread(source, buffer_.get(), want, off_t(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(errno);
-    // The source was cut short after its bytes were handed over: what this
-    // file should repeat is gone.
-    if (n == 0) throw IoError(path_, QStringLiteral("the source file was cut short while it was copied"));
-    used_ = std::size_t(n);
-    FlushBuffer();
-    offset += n;
-    count -= std::size_t(n);
-  }
-}
-
 std::size_t AviWriterFile::CopyFromFile(int source, std::int64_t offset, std::size_t count) {
+  Flush();
   auto from = off_t(offset);
   std::size_t done = 0;
   while (done < count) {
@@ -194,15 +112,10 @@ std::size_t AviWriterFile::CopyFromFile(int source, std::int64_t offset, std::si
   return done;
 }
 
-void AviWriterFile::FlushBuffer() {
+void AviWriterFile::Flush() {
   if (used_ == 0) return;
   iovec all{buffer_.get(), used_};
   WriteAll(&all, 1);
-}
-
-void AviWriterFile::Flush() {
-  FlushBuffer();
-  FlushRun();
 }
 
 // Writes every part, advancing `flushed_` by each byte the system takes,
@@ -225,7 +138,6 @@ void AviWriterFile::WriteAll(iovec* parts, int count) {
 }
 
 void AviWriterFile::WriteAt(std::int64_t offset, const void* data, std::size_t count) {
-  if (offset + std::int64_t(count) > flushed_) Flush();
   const auto* in = static_cast<const std::uint8_t*>(data);
   std::size_t done = 0;
   while (done < count) {
@@ -240,7 +152,6 @@ void AviWriterFile::WriteAt(std::int64_t offset, const void* data, std::size_t c
 
 void AviWriterFile::Truncate(std::int64_t size) {
   used_ = 0;
-  DropRun();
   if (::ftruncate(fd_, off_t(size)) != 0 || ::lseek(fd_, off_t(size), SEEK_SET) < 0) Fail(errno);
   flushed_ = size;
 }
