@@ -39,14 +39,7 @@ void CaptureChecker::Add(const DvFrameFacts& facts) {
   }
 
   if (facts.audio) {
-    if (noAauxStart_ >= 0) {
-      CaptureEvent e;
-      e.frame = noAauxStart_;
-      e.type = CaptureEventType::NoAaux;
-      e.count = frame - noAauxStart_;
-      events_.push_back(e);
-      noAauxStart_ = -1;
-    }
+    EndNoAauxRun(frame);
     if (audio_ && *audio_ != *facts.audio) {
       CaptureEvent e;
       e.frame = frame;
@@ -70,15 +63,18 @@ void CaptureChecker::Add(const DvFrameFacts& facts) {
   }
 }
 
+void CaptureChecker::EndNoAauxRun(std::int64_t frame) {
+  if (noAauxStart_ < 0) return;
+  CaptureEvent e;
+  e.frame = noAauxStart_;
+  e.type = CaptureEventType::NoAaux;
+  e.count = frame - noAauxStart_;
+  events_.push_back(e);
+  noAauxStart_ = -1;
+}
+
 void CaptureChecker::Finish() {
-  if (noAauxStart_ >= 0) {
-    CaptureEvent e;
-    e.frame = noAauxStart_;
-    e.type = CaptureEventType::NoAaux;
-    e.count = frames_ - noAauxStart_;
-    events_.push_back(e);
-    noAauxStart_ = -1;
-  }
+  EndNoAauxRun(frames_);
   std::stable_sort(events_.begin(), events_.end(), [](const CaptureEvent& a, const CaptureEvent& b) {
     return a.frame != b.frame ? a.frame < b.frame : a.type < b.type;
   });

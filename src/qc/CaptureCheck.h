@@ -60,6 +60,9 @@ class CaptureChecker {
   ContinuityTracker continuity_;
   std::int64_t frames_ = 0;
   std::optional<DvSystem> system_;
+  // Reports the run of frames without AAUX that ends before `frame`, if any.
+  void EndNoAauxRun(std::int64_t frame);
+
   std::int64_t noAauxStart_ = -1;  // first frame of the current run without AAUX
   std::optional<TDvAudioInfo> audio_;  // of the last frame that had it
   std::vector<CaptureEvent> events_;

@@ -14,11 +14,8 @@ using namespace test;
 
 class FramesCommand : public ::testing::Test {
  protected:
-  QString Generate(const QString& name, QStringList options) {
-    const QString path = dir_.filePath(name);
-    const ProcessResult r = RunProgram(DvgenPath(), options << path);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return path;
+  QString Generate(const QString& name, const QStringList& options) {
+    return GenerateClip(dir_.filePath(name), options);
   }
   static QList<QByteArray> Lines(const ProcessResult& r) {
     QList<QByteArray> lines = r.out.split('\n');

@@ -20,10 +20,8 @@ struct OpenFolder {
     LetOthersIn(dir.path());
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
-  QString Generate(const QString& name, QStringList options) const {
-    const ProcessResult r = RunProgram(DvgenPath(), options << Path(name));
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return Path(name);
+  QString Generate(const QString& name, const QStringList& options) const {
+    return GenerateClip(Path(name), options);
   }
   QTemporaryDir dir;
 };

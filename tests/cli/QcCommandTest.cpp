@@ -95,11 +95,8 @@ for e in doc["events"]:
 
 class QcCommand : public ::testing::Test {
  protected:
-  QString Generate(const QString& name, QStringList options) {
-    const QString path = dir_.filePath(name);
-    const ProcessResult r = RunProgram(DvgenPath(), options << path);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return path;
+  QString Generate(const QString& name, const QStringList& options) {
+    return GenerateClip(dir_.filePath(name), options);
   }
   // Runs the CLI with its output in a file of the folder.
   QString CliToFile(const QStringList& args, const QString& name) {

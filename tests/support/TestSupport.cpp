@@ -141,4 +141,10 @@ QStringList FramesColumn(const QByteArray& framesOutput, const char* column) {
 }
 QString DvgenPath() { return QStringLiteral(TAVRIN_DVGEN_PATH); }
 
+QString GenerateClip(const QString& path, const QStringList& options) {
+  const ProcessResult r = RunProgram(DvgenPath(), QStringList(options) << path);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  return path;
+}
+
 }  // namespace tavrin::test

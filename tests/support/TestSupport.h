@@ -64,5 +64,8 @@ QString CliPath();
 QStringList FramesColumn(const QByteArray& framesOutput, const char* column);
 // The built test-clip generator.
 QString DvgenPath();
+// Has the generator write `path` with `options`; the test fails when it
+// cannot. Gives `path`.
+QString GenerateClip(const QString& path, const QStringList& options);
 
 }  // namespace tavrin::test
