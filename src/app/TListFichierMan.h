@@ -19,7 +19,9 @@ class TWidestringAction;
 
 // The texts of the window's dialogs for these actions.
 inline constexpr const char* kOpenFilesTitle = "Select the files to open";
-inline constexpr const char* kOpenFilesFilter = "Avi Files (*.avi);;All files (*.*)";
+// Between them the window offers every video the list takes.
+inline constexpr const char* kOpenAviFilter = "Avi Files (*.avi)";
+inline constexpr const char* kOpenAllFilter = "All files (*.*)";
 inline constexpr const char* kSelectFolderTitle = "Select a folder";
 inline constexpr const char* kOpenPlayListTitle = "Select the playlist to open";
 inline constexpr const char* kSavePlayListTitle = "Save the playlist as...";

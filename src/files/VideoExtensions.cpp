@@ -20,4 +20,10 @@ QString VideoExtensionsText() {
   return e.mid(0, e.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + e.last();
 }
 
+QString VideoFilesFilter() {
+  QStringList patterns;
+  for (const QString& ext : Extensions()) patterns << u'*' + ext;
+  return QStringLiteral("DV videos (%1)").arg(patterns.join(u' '));
+}
+
 }  // namespace tavrin

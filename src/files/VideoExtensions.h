@@ -11,5 +11,7 @@ namespace tavrin {
 bool IsVideoExtension(const QString& ext);
 // ".avi, .dv, .dif, .mov or .mkv", for the texts that name them.
 QString VideoExtensionsText();
+// The file dialogs' filter of every one of them: "DV videos (*.avi *.dv ...)".
+QString VideoFilesFilter();
 
 }  // namespace tavrin

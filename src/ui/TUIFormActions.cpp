@@ -3,6 +3,7 @@
 #include "app/CommandSettingsOf.h"
 #include "app/TCheckAction.h"
 #include "app/TListFichierMan.h"
+#include "files/VideoExtensions.h"
 #include "app/TDoubleAction.h"
 #include "app/TIntegerAction.h"
 #include "app/TNopeAction.h"
@@ -653,7 +654,9 @@ void TUIForm::AttachFileDialogs() {
   const QString playLists = QString::fromLatin1(kPlayListFilter);
   f.saOpenFiles->OnPrepare = [this, openFolder](QStringList& names) {
     names = QFileDialog::getOpenFileNames(this, QString::fromLatin1(kOpenFilesTitle), openFolder(),
-                                          QString::fromLatin1(kOpenFilesFilter));
+                                          QStringList{QString::fromLatin1(kOpenAviFilter), VideoFilesFilter(),
+                                                      QString::fromLatin1(kOpenAllFilter)}
+                                              .join(QStringLiteral(";;")));
     return !names.isEmpty();
   };
   const auto chooseFolder = [this, openFolder](QString& folder) {
