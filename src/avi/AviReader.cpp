@@ -344,20 +344,20 @@ AviReadError AviReader::LoadDvFrames() {
   if (source_->ReadAt(list.frames.front().offset, first.data(), std::int64_t(first.size())) !=
       std::int64_t(first.size()))
     return {AviReadErrc::NoDv, list.frames.front().offset, QStringLiteral("the first DV frame cannot be read")};
-  const AviStreamSpec spec = DvType1Stream(list.system, DvInfoFromFrame(first));
+  const AviStreamSpec layout = DvType1Stream(list.system, DvInfoFromFrame(first));
   const auto frames = std::uint32_t(std::min<std::size_t>(list.frames.size(), std::numeric_limits<std::uint32_t>::max()));
   AviStreamInfo s;
   s.hasHeader = true;
-  s.header.type = spec.type;
-  s.header.handler = spec.handler;
-  s.header.scale = spec.scale;
-  s.header.rate = spec.rate;
+  s.header.type = layout.type;
+  s.header.handler = layout.handler;
+  s.header.scale = layout.scale;
+  s.header.rate = layout.rate;
   s.header.length = frames;
   s.header.suggestedBufferSize = std::uint32_t(facts.frameSize);
   s.header.quality = 0xFFFFFFFFu;  // the default
-  s.header.frameRight = std::int16_t(spec.width);
-  s.header.frameBottom = std::int16_t(spec.height);
-  s.format = spec.format;
+  s.header.frameRight = std::int16_t(layout.width);
+  s.header.frameBottom = std::int16_t(layout.height);
+  s.format = layout.format;
   s.dvInfo = DvInfo::Parse(std::span<const std::uint8_t, DvInfo::kSize>(s.format.data(), DvInfo::kSize));
   streams_.push_back(std::move(s));
 
@@ -370,8 +370,8 @@ AviReadError AviReader::LoadDvFrames() {
   mainHeader_.totalFrames = frames;
   mainHeader_.streams = 1;
   mainHeader_.suggestedBufferSize = std::uint32_t(facts.frameSize);
-  mainHeader_.width = spec.width;
-  mainHeader_.height = spec.height;
+  mainHeader_.width = layout.width;
+  mainHeader_.height = layout.height;
 
   samples_.push_back(std::move(list.frames));
   indexSource_ = AviIndexSource::DvFrames;

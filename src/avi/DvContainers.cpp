@@ -2,8 +2,8 @@
 
 #include "base/ByteSource.h"
 #include "dv/DvFrame.h"
+#include "ffmpeg/FfmpegLibs.h"
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -13,14 +13,6 @@
 #include <exception>
 #include <string>
 #include <utility>
-
-extern "C" {
-#include <libavcodec/version.h>
-#include <libavformat/avformat.h>
-#include <libavformat/version.h>
-#include <libavutil/macros.h>
-#include <libavutil/version.h>
-}
 
 namespace tavrin {
 namespace {
@@ -36,61 +28,6 @@ std::optional<DvSystem> HeadSystemAt(ByteSource& source, std::int64_t offset) {
   if (offset < 0 || source.ReadAt(offset, head.data(), std::int64_t(head.size())) != std::int64_t(head.size()))
     return std::nullopt;
   return DvFrameHeadSystem(head);
-}
-
-// libavformat and the few functions of libavutil and libavcodec its
-// demuxing needs, opened the first time a MOV or MKV is read: an AVI or raw
-// DV never loads them.
-#define TAVRIN_LAVF_FUNCTIONS(X)       \
-  X(avutil, av_malloc)                 \
-  X(avutil, av_free)                   \
-  X(avutil, av_strerror)               \
-  X(avcodec, av_packet_alloc)          \
-  X(avcodec, av_packet_free)           \
-  X(avcodec, av_packet_unref)          \
-  X(avformat, av_find_input_format)    \
-  X(avformat, avformat_alloc_context)  \
-  X(avformat, avformat_open_input)     \
-  X(avformat, avformat_close_input)    \
-  X(avformat, avio_alloc_context)      \
-  X(avformat, avio_context_free)       \
-  X(avformat, av_read_frame)           \
-  X(avformat, avformat_index_get_entries_count) \
-  X(avformat, avformat_index_get_entry)
-
-// The allocation attributes of av_malloc are not part of its pointer type.
-#pragma GCC diagnostic ignored "-Wignored-attributes"
-
-struct Lavf {
-#define TAVRIN_LAVF_POINTER(lib, name) decltype(&::name) name = nullptr;
-  TAVRIN_LAVF_FUNCTIONS(TAVRIN_LAVF_POINTER)
-#undef TAVRIN_LAVF_POINTER
-  QString missing;  // why they cannot be used, empty when they can
-};
-
-const Lavf& Libs() {
-  static const Lavf libs = [] {
-    Lavf l;
-    // The handles are kept: the functions live in them.
-    const auto open = [&l](const char* soname) {
-      void* const lib = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-      if (!lib && l.missing.isEmpty()) {
-        const char* why = dlerror();
-        l.missing = QString::fromLocal8Bit(why ? why : soname);
-      }
-      return lib;
-    };
-    void* const avutil = open("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR));
-    void* const avcodec = open("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR));
-    void* const avformat = open("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR));
-#define TAVRIN_LAVF_RESOLVE(lib, name)                                                  \
-  l.name = lib ? reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)) : nullptr;      \
-  if (!l.name && l.missing.isEmpty()) l.missing = QStringLiteral("no function %1 in FFmpeg's libraries").arg(#name);
-    TAVRIN_LAVF_FUNCTIONS(TAVRIN_LAVF_RESOLVE)
-#undef TAVRIN_LAVF_RESOLVE
-    return l;
-  }();
-  return libs;
 }
 
 // libavformat reads the file through the reader's own source, so that a
@@ -135,7 +72,7 @@ struct SourceIo {
 // The demuxer over a source, closed with everything it allocated.
 class Demuxer {
  public:
-  Demuxer(const Lavf& lib, ByteSource& source) : lib_(lib) { io_.source = &source; }
+  Demuxer(const media::FfmpegLibs& lib, ByteSource& source) : lib_(lib) { io_.source = &source; }
   ~Demuxer() {
     if (packet_) lib_.av_packet_free(&packet_);
     if (context_) lib_.avformat_close_input(&context_);
@@ -182,7 +119,7 @@ class Demuxer {
   AVPacket* Packet() const { return packet_; }
 
  private:
-  const Lavf& lib_;
+  const media::FfmpegLibs& lib_;
   SourceIo io_;
   AVIOContext* avio_ = nullptr;
   AVFormatContext* context_ = nullptr;
@@ -334,10 +271,10 @@ AviReadError IndexDvTrack(ByteSource& source, AviContainer container, DvFrameLis
   const QString name = ContainerName(container);
   if (container != AviContainer::Mov && container != AviContainer::Mkv)
     return {AviReadErrc::NoDv, -1, QStringLiteral("not a MOV or MKV file")};
-  const Lavf& lib = Libs();
-  if (!lib.missing.isEmpty())
+  const media::FfmpegLibs& lib = media::Ff();
+  if (!lib.missing.empty())
     return {AviReadErrc::NoDv, -1,
-            QStringLiteral("FFmpeg's libavformat, which reads %1 files, cannot be used: %2").arg(name, lib.missing)};
+            QStringLiteral("FFmpeg's libavformat, which reads %1 files, cannot be used: %2").arg(name, QString::fromStdString(lib.missing))};
   Demuxer demuxer(lib, source);
   const QString failure = demuxer.Open(container == AviContainer::Mkv ? "matroska" : "mov");
   if (!failure.isEmpty())

@@ -4,7 +4,7 @@
 #include "stages/AviMux.h"
 #include "stages/AviSplitter.h"
 #include "stages/DvEncoderFilter.h"
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 #include "stages/FileWriter.h"
 #include "stages/VideoDecoderFilter.h"
 

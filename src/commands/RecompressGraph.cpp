@@ -15,7 +15,7 @@
 #include "stages/AviSplitter.h"
 #include "stages/DvMuxer.h"
 #include "stages/DvSplitter.h"
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 #include "stages/FileWriter.h"
 #include "stages/InfinitePinTee.h"
 #include "stages/PictureFitter.h"

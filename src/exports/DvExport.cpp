@@ -12,7 +12,7 @@
 #include "exports/RecordingZone.h"
 #include "scenes/WriteScnText.h"
 #include "stages/DvSoundPairs.h"
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 
 #include <QFile>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "filters/DeinterlacePicture.h"
 #include "stages/CodecDecoder.h"
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "avi/AviReader.h"
 #include "filters/PictureSnapshot.h"
 #include "stages/CodecDecoder.h"
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 
 #include <QImage>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "stages/AudioConverter.h"
 
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 
 #include <algorithm>
 #include <cstring>

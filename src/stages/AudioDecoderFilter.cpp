@@ -1,6 +1,6 @@
 #include "stages/AudioDecoderFilter.h"
 
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 #include "stages/RiffCodecs.h"
 
 #include <algorithm>

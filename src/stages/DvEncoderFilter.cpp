@@ -1,6 +1,6 @@
 #include "stages/DvEncoderFilter.h"
 
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 #include "stages/PictureFormat.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "stages/DvSoundPairs.h"
 
 #include "dv/DvAudio.h"
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 
 #include <algorithm>
 #include <array>

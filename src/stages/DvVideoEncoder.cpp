@@ -1,6 +1,6 @@
 #include "stages/DvVideoEncoder.h"
 
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 
 #include <cstring>
 

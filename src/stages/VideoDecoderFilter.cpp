@@ -1,6 +1,6 @@
 #include "stages/VideoDecoderFilter.h"
 
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 #include "stages/PictureFormat.h"
 #include "stages/RiffCodecs.h"
 

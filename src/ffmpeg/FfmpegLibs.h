@@ -1,6 +1,6 @@
 #pragma once
 // FFmpeg's codec, container, scaling and resampling libraries, opened the first time a
-// stage needs one of their functions instead of at every start of the
+// reader or stage needs one of their functions instead of at every start of the
 // programs: with them come a hundred further libraries (every codec FFmpeg
 // was built with), which cost a command that only reads DV frames most of
 // its start-up time.
@@ -54,12 +54,19 @@ namespace tavrin::media {
   X(avcodec, avcodec_receive_packet)                                                                   \
   X(avcodec, avcodec_send_frame)                                                                       \
   X(avcodec, avcodec_send_packet)                                                                      \
+  X(avformat, av_find_input_format)                                                                    \
   X(avformat, av_interleaved_write_frame)                                                              \
   X(avformat, av_write_frame)                                                                          \
+  X(avformat, av_read_frame)                                                                           \
   X(avformat, av_write_trailer)                                                                        \
+  X(avformat, avformat_alloc_context)                                                                  \
   X(avformat, avformat_alloc_output_context2)                                                          \
+  X(avformat, avformat_close_input)                                                                    \
   X(avformat, avformat_free_context)                                                                   \
+  X(avformat, avformat_index_get_entries_count)                                                        \
+  X(avformat, avformat_index_get_entry)                                                                \
   X(avformat, avformat_new_stream)                                                                     \
+  X(avformat, avformat_open_input)                                                                     \
   X(avformat, avformat_write_header)                                                                   \
   X(avformat, avio_alloc_context)                                                                      \
   X(avformat, avio_context_free)                                                                       \

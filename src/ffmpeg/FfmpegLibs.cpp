@@ -1,4 +1,4 @@
-#include "stages/FfmpegLibs.h"
+#include "ffmpeg/FfmpegLibs.h"
 
 #include <dlfcn.h>
 
