@@ -87,31 +87,45 @@ std::optional<FrameLayout> LayoutOf(std::size_t frameSize) {
   return FrameLayout{*system, std::size_t(DvSystemFacts(*system).difSequences) / 2};
 }
 
-// Sample slots of the first half: 9 audio blocks per sequence, 6 sequences
-// (625/50) at most, 2 bytes per 16-bit sample.
-constexpr std::size_t kMostSamplesPerHalf = kAudioBlocksPerSequence * 6 * (kAudioDataBytes / 2);  // 1944
-
-// Byte offsets in the frame of every sample slot of the first half, per
-// system and sample width. The shuffle costs several divisions a sample, and
-// the sound of every frame of a tape goes through here.
-using SampleOffsets = std::array<std::uint32_t, kMostSamplesPerHalf>;
-const SampleOffsets& SampleOffsetTable(DvSystem system, std::uint32_t bits) {
-  static const std::array<SampleOffsets, 4> tables = [] {
-    std::array<SampleOffsets, 4> all{};
+// The shuffle puts sample n of a half in audio block m = n mod 9H (H the
+// sequences of a half) at place n div 9H of that block. So the samples of one
+// block are every 9H-th, in order; the block's sequence and number depend on
+// m alone. Walking block by block reads each block once, front to back, and
+// costs no division per sample; the sound of every frame of a tape goes
+// through here.
+constexpr std::size_t kMostBlocksPerHalf = kAudioBlocksPerSequence * 6;  // 625/50: 54
+struct HalfBlocks {
+  std::size_t count = 0;                                 // 9H
+  std::array<std::uint32_t, kMostBlocksPerHalf> data{};  // offset of block m's first sample in the half
+};
+const HalfBlocks& HalfBlockTable(DvSystem system) {
+  static const std::array<HalfBlocks, 2> tables = [] {
+    std::array<HalfBlocks, 2> all{};
     for (const DvSystem system : {DvSystem::System525_60, DvSystem::System625_50}) {
-      for (const std::uint32_t bits : {16u, 12u}) {
-        SampleOffsets& offsets = all[std::size_t(system) * 2 + (bits == 12 ? 1 : 0)];
-        const std::size_t slots = kAudioBlocksPerSequence * std::size_t(DvSystemFacts(system).difSequences / 2) *
-                                  (kAudioDataBytes / BytesPerSample(bits));
-        for (std::uint32_t n = 0; n < slots; ++n) {
-          const DvAudioPosition p = DvAudioSamplePosition(system, bits, n);
-          offsets[n] = std::uint32_t(p.sequence * kDifSequenceSize + kAudioBlockOffsets[p.block] + p.byte);
-        }
+      HalfBlocks& blocks = all[std::size_t(system)];
+      blocks.count = kAudioBlocksPerSequence * std::size_t(DvSystemFacts(system).difSequences / 2);
+      for (std::uint32_t m = 0; m < blocks.count; ++m) {
+        // Sample m is the first one of block m; 16-bit or 12-bit alike.
+        const DvAudioPosition p = DvAudioSamplePosition(system, 16, m);
+        blocks.data[m] = std::uint32_t(p.sequence * kDifSequenceSize + kAudioBlockOffsets[p.block] + p.byte);
       }
     }
     return all;
   }();
-  return tables[std::size_t(system) * 2 + (bits == 12 ? 1 : 0)];
+  return tables[std::size_t(system)];
+}
+
+// Calls visit(p, i) for the samples of one half, p being the bytes of a
+// sample and i its place among the first `samples` of the half.
+template <std::size_t Width, typename Byte, typename Visit>
+void ForEachSample(Byte* half, DvSystem system, std::size_t samples, Visit&& visit) {
+  const HalfBlocks& blocks = HalfBlockTable(system);
+  const std::size_t rows = samples / blocks.count, longer = samples % blocks.count;
+  for (std::size_t m = 0; m < blocks.count; ++m) {
+    Byte* p = half + blocks.data[m];
+    const std::size_t inBlock = rows + (m < longer ? 1 : 0);
+    for (std::size_t q = 0; q < inBlock; ++q) visit(p + q * Width, q * blocks.count + m);
+  }
 }
 
 std::int16_t Linear16(const std::uint8_t* p) {
@@ -228,10 +242,8 @@ DvAudioFrame DecodeDvAudio(std::span<const std::uint8_t> frame, std::span<std::i
   const std::size_t halfBytes = layout.halfSequences * kDifSequenceSize;
   const std::uint32_t bits = info.format.bits;
   const std::uint32_t halves = channels / ChannelsPerHalf(bits);
-  const SampleOffsets& offsets = SampleOffsetTable(layout.system, bits);
-  // The samples are shuffled across the whole frame, so reading them in
-  // order would wait on memory at nearly every one; the audio blocks are
-  // asked for first, all at once, in memory order.
+  // The samples are spread across the whole frame: their blocks are asked
+  // for first, all at once, in memory order.
   const int sequences = DvSystemFacts(layout.system).difSequences;
   for (std::size_t s = 0; s < std::size_t(sequences); ++s)
     for (std::size_t k = 0; k < kAudioBlocksPerSequence; ++k) {
@@ -239,17 +251,18 @@ DvAudioFrame DecodeDvAudio(std::span<const std::uint8_t> frame, std::span<std::i
       __builtin_prefetch(block);
       __builtin_prefetch(block + kDifBlockSize - 1);
     }
-  for (std::uint32_t n = 0; n < info.samples; ++n) {
-    const std::uint8_t* first = frame.data() + offsets[n];
-    std::int16_t* out = pcm.data() + std::size_t(n) * channels;
-    for (std::uint32_t half = 0; half < halves; ++half) {
-      const std::uint8_t* p = first + half * halfBytes;
-      if (bits == 16) {
-        out[half] = Linear16(p);
-      } else {
-        out[2 * half] = DvAudioExpand12(std::uint16_t(p[0] << 4 | p[2] >> 4));
-        out[2 * half + 1] = DvAudioExpand12(std::uint16_t(p[1] << 4 | (p[2] & 0x0F)));
-      }
+  for (std::uint32_t half = 0; half < halves; ++half) {
+    const std::uint8_t* start = frame.data() + half * halfBytes;
+    if (bits == 16) {
+      std::int16_t* out = pcm.data() + half;
+      ForEachSample<2>(start, layout.system, info.samples,
+                       [&](const std::uint8_t* p, std::size_t n) { out[n * channels] = Linear16(p); });
+    } else {
+      std::int16_t* out = pcm.data() + 2 * half;
+      ForEachSample<3>(start, layout.system, info.samples, [&](const std::uint8_t* p, std::size_t n) {
+        out[n * channels] = DvAudioExpand12(std::uint16_t(p[0] << 4 | p[2] >> 4));
+        out[n * channels + 1] = DvAudioExpand12(std::uint16_t(p[1] << 4 | (p[2] & 0x0F)));
+      });
     }
   }
   return info;
@@ -301,13 +314,17 @@ DvAudioStatus EncodeDvAudio(std::span<std::uint8_t> frame, const DvAudioFormat& 
 
   const std::size_t halfBytes = layout->halfSequences * kDifSequenceSize;
   const std::uint32_t halves = format.channels / ChannelsPerHalf(format.bits);
-  const SampleOffsets& offsets = SampleOffsetTable(layout->system, format.bits);
-  for (std::uint32_t n = 0; n < samples; ++n) {
-    std::uint8_t* first = frame.data() + offsets[n];
-    const std::int16_t* in = pcm.data() + std::size_t(n) * format.channels;
-    for (std::uint32_t half = 0; half < halves; ++half) {
-      if (format.bits == 16) PutLinear16(first + half * halfBytes, in[half]);
-      else PutPair12(first + half * halfBytes, in[2 * half], in[2 * half + 1]);
+  const std::size_t channels = format.channels;
+  for (std::uint32_t half = 0; half < halves; ++half) {
+    std::uint8_t* start = frame.data() + half * halfBytes;
+    if (format.bits == 16) {
+      const std::int16_t* in = pcm.data() + half;
+      ForEachSample<2>(start, layout->system, samples,
+                       [&](std::uint8_t* p, std::size_t n) { PutLinear16(p, in[n * channels]); });
+    } else {
+      const std::int16_t* in = pcm.data() + 2 * half;
+      ForEachSample<3>(start, layout->system, samples,
+                       [&](std::uint8_t* p, std::size_t n) { PutPair12(p, in[n * channels], in[n * channels + 1]); });
     }
   }
   return DvAudioStatus::Ok;
