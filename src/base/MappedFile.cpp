@@ -19,11 +19,26 @@ struct Slot {
   std::atomic<std::uintptr_t> begin{0};
   std::atomic<std::uintptr_t> end{0};
   std::atomic<bool> cut{false};
-  int fd = -1;  // under slotLock; the handler never reads it
+  // Under slotLock; the handler never reads them. A slot stays taken while
+  // holds keep its mapping after its MappedFile is gone.
+  int fd = -1;
+  bool taken = false;
+  int holds = 0;
+  void* data = nullptr;
+  std::size_t size = 0;
 };
 constexpr int kSlots = 64;
 std::array<Slot, kSlots> slots;
 std::mutex slotLock;  // taking and freeing slots, never in the handler
+
+// Under slotLock.
+void Unmap(Slot& slot) {
+  ::munmap(slot.data, slot.size);
+  ::close(slot.fd);
+  slot.fd = -1;
+  slot.data = nullptr;
+  slot.taken = false;
+}
 
 struct sigaction previousBus {};
 std::uintptr_t pageSize = 4096;
@@ -74,7 +89,7 @@ std::unique_ptr<MappedFile> MappedFile::Map(int fd, std::int64_t size) {
   std::lock_guard lock(slotLock);
   int free = -1;
   for (int i = 0; i < kSlots && free < 0; ++i)
-    if (slots[std::size_t(i)].end.load() == 0) free = i;
+    if (!slots[std::size_t(i)].taken) free = i;
   if (free < 0) return nullptr;
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own < 0) return nullptr;
@@ -85,6 +100,9 @@ std::unique_ptr<MappedFile> MappedFile::Map(int fd, std::int64_t size) {
   }
   Slot& slot = slots[std::size_t(free)];
   slot.fd = own;
+  slot.taken = true;
+  slot.data = data;
+  slot.size = std::size_t(size);
   slot.cut.store(false);
   slot.begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
   slot.end.store(reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size), std::memory_order_release);
@@ -96,9 +114,33 @@ MappedFile::~MappedFile() {
   Slot& slot = slots[std::size_t(slot_)];
   slot.end.store(0, std::memory_order_release);
   slot.begin.store(0, std::memory_order_release);
-  ::munmap(const_cast<std::uint8_t*>(data_), std::size_t(size_));
-  ::close(slot.fd);
-  slot.fd = -1;
+  if (slot.holds == 0) Unmap(slot);
+}
+
+std::unique_ptr<MappedFile::Hold> MappedFile::HoldBytes(const void* data, std::size_t count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  std::lock_guard lock(slotLock);
+  for (int i = 0; i < kSlots; ++i) {
+    Slot& slot = slots[std::size_t(i)];
+    const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+    if (slot.fd < 0 || at < begin || at >= end || count > end - at) continue;
+    ++slot.holds;
+    return std::unique_ptr<Hold>(new Hold(i, begin, end));
+  }
+  return nullptr;
+}
+
+MappedFile::Hold::~Hold() {
+  std::lock_guard lock(slotLock);
+  Slot& slot = slots[std::size_t(slot_)];
+  // The MappedFile went while this held it: the mapping goes now.
+  if (--slot.holds == 0 && slot.end.load(std::memory_order_acquire) == 0) Unmap(slot);
+}
+
+bool MappedFile::Hold::Covers(const void* data, std::size_t count) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  return at >= begin_ && at < end_ && count <= end_ - at;
 }
 
 std::optional<MappedFile::Origin> MappedFile::Locate(const void* data, std::size_t count) {

@@ -43,6 +43,26 @@ class MappedFile {
   };
   static std::optional<Origin> Locate(const void* data, std::size_t count);
 
+  // Keeps a mapping in place, also past the end of its MappedFile, for as
+  // long as it lives, so that a writer may hand bytes of it to the system
+  // some time after it was given them.
+  class Hold {
+   public:
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    bool Covers(const void* data, std::size_t count) const;
+
+   private:
+    friend class MappedFile;
+    Hold(int slot, std::uintptr_t begin, std::uintptr_t end) : slot_(slot), begin_(begin), end_(end) {}
+    int slot_;
+    std::uintptr_t begin_, end_;
+  };
+  // A hold of the mapping that `count` bytes at `data` lie in; null when
+  // they lie in none.
+  static std::unique_ptr<Hold> HoldBytes(const void* data, std::size_t count);
+
  private:
   MappedFile(const std::uint8_t* data, std::int64_t size, int slot) : data_(data), size_(size), slot_(slot) {}
 

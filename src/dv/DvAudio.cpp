@@ -115,16 +115,16 @@ const HalfBlocks& HalfBlockTable(DvSystem system) {
   return tables[std::size_t(system)];
 }
 
-// Calls visit(p, i) for the samples of one half, p being the bytes of a
-// sample and i its place among the first `samples` of the half.
-template <std::size_t Width, typename Byte, typename Visit>
-void ForEachSample(Byte* half, DvSystem system, std::size_t samples, Visit&& visit) {
+// Calls visit(at, n) for the first `samples` samples of a half, `at` being
+// where sample n lies in the half; the same place of the other half holds
+// the same sample of the other channel (or pair).
+template <std::size_t Width, typename Visit>
+void ForEachSample(DvSystem system, std::size_t samples, Visit&& visit) {
   const HalfBlocks& blocks = HalfBlockTable(system);
   const std::size_t rows = samples / blocks.count, longer = samples % blocks.count;
   for (std::size_t m = 0; m < blocks.count; ++m) {
-    Byte* p = half + blocks.data[m];
     const std::size_t inBlock = rows + (m < longer ? 1 : 0);
-    for (std::size_t q = 0; q < inBlock; ++q) visit(p + q * Width, q * blocks.count + m);
+    for (std::size_t q = 0; q < inBlock; ++q) visit(blocks.data[m] + q * Width, q * blocks.count + m);
   }
 }
 
@@ -251,19 +251,24 @@ DvAudioFrame DecodeDvAudio(std::span<const std::uint8_t> frame, std::span<std::i
       __builtin_prefetch(block);
       __builtin_prefetch(block + kDifBlockSize - 1);
     }
-  for (std::uint32_t half = 0; half < halves; ++half) {
-    const std::uint8_t* start = frame.data() + half * halfBytes;
-    if (bits == 16) {
-      std::int16_t* out = pcm.data() + half;
-      ForEachSample<2>(start, layout.system, info.samples,
-                       [&](const std::uint8_t* p, std::size_t n) { out[n * channels] = Linear16(p); });
-    } else {
-      std::int16_t* out = pcm.data() + 2 * half;
-      ForEachSample<3>(start, layout.system, info.samples, [&](const std::uint8_t* p, std::size_t n) {
-        out[n * channels] = DvAudioExpand12(std::uint16_t(p[0] << 4 | p[2] >> 4));
-        out[n * channels + 1] = DvAudioExpand12(std::uint16_t(p[1] << 4 | (p[2] & 0x0F)));
-      });
-    }
+  const std::uint8_t* first = frame.data();
+  if (bits == 16) {
+    // One channel per half.
+    const std::uint8_t* second = first + halfBytes;
+    ForEachSample<2>(layout.system, info.samples, [&](std::size_t at, std::size_t n) {
+      pcm[2 * n] = Linear16(first + at);
+      pcm[2 * n + 1] = Linear16(second + at);
+    });
+  } else {
+    // A pair per half; the second half is unused by two channels.
+    ForEachSample<3>(layout.system, info.samples, [&](std::size_t at, std::size_t n) {
+      for (std::uint32_t half = 0; half < halves; ++half) {
+        const std::uint8_t* p = first + half * halfBytes + at;
+        std::int16_t* out = pcm.data() + n * channels + 2 * half;
+        out[0] = DvAudioExpand12(std::uint16_t(p[0] << 4 | p[2] >> 4));
+        out[1] = DvAudioExpand12(std::uint16_t(p[1] << 4 | (p[2] & 0x0F)));
+      }
+    });
   }
   return info;
 }
@@ -314,18 +319,20 @@ DvAudioStatus EncodeDvAudio(std::span<std::uint8_t> frame, const DvAudioFormat& 
 
   const std::size_t halfBytes = layout->halfSequences * kDifSequenceSize;
   const std::uint32_t halves = format.channels / ChannelsPerHalf(format.bits);
-  const std::size_t channels = format.channels;
-  for (std::uint32_t half = 0; half < halves; ++half) {
-    std::uint8_t* start = frame.data() + half * halfBytes;
-    if (format.bits == 16) {
-      const std::int16_t* in = pcm.data() + half;
-      ForEachSample<2>(start, layout->system, samples,
-                       [&](std::uint8_t* p, std::size_t n) { PutLinear16(p, in[n * channels]); });
-    } else {
-      const std::int16_t* in = pcm.data() + 2 * half;
-      ForEachSample<3>(start, layout->system, samples,
-                       [&](std::uint8_t* p, std::size_t n) { PutPair12(p, in[n * channels], in[n * channels + 1]); });
-    }
+  std::uint8_t* first = frame.data();
+  if (format.bits == 16) {
+    std::uint8_t* second = first + halfBytes;
+    ForEachSample<2>(layout->system, samples, [&](std::size_t at, std::size_t n) {
+      PutLinear16(first + at, pcm[2 * n]);
+      PutLinear16(second + at, pcm[2 * n + 1]);
+    });
+  } else {
+    ForEachSample<3>(layout->system, samples, [&](std::size_t at, std::size_t n) {
+      for (std::uint32_t half = 0; half < halves; ++half) {
+        const std::int16_t* in = pcm.data() + n * format.channels + 2 * half;
+        PutPair12(first + half * halfBytes + at, in[0], in[1]);
+      }
+    });
   }
   return DvAudioStatus::Ok;
 }

@@ -143,12 +143,17 @@ HRESULT DvSplitter::DeliverSound(const MediaSample& frame, const DvAudioFrame& d
     HRESULT hr = pin->GetDeliveryBuffer(&out);
     if (Failed(hr)) return hr;
     auto* dst = reinterpret_cast<std::int16_t*>(out->GetPointer());
-    for (std::uint32_t i = 0; i < samples; ++i) {
+    if (2 * pair + 1 >= channels) {
       // A pair the frame does not have (two channels where four were
       // announced) is silent.
-      const bool has = 2 * pair + 1 < channels;
-      dst[2 * i] = has ? pcm_[std::size_t(i) * channels + 2 * pair] : 0;
-      dst[2 * i + 1] = has ? pcm_[std::size_t(i) * channels + 2 * pair + 1] : 0;
+      std::fill_n(dst, std::size_t(samples) * 2, std::int16_t(0));
+    } else if (channels == 2) {
+      std::copy_n(pcm_.begin(), std::size_t(samples) * 2, dst);
+    } else {
+      for (std::uint32_t i = 0; i < samples; ++i) {
+        dst[2 * i] = pcm_[std::size_t(i) * channels + 2 * pair];
+        dst[2 * i + 1] = pcm_[std::size_t(i) * channels + 2 * pair + 1];
+      }
     }
     out->SetActualDataLength(std::int32_t(samples * 2 * sizeof(std::int16_t)));
     if (timed) out->SetTime(&start, &stop);

@@ -254,6 +254,62 @@ TEST(AviWriterWriteError, BufferedSamplesCutShortByAFullDiskAreLeftOut) {
   EXPECT_EQ(FfmpegAudio(path, 0), read);
 }
 
+// Frames that lie in a mapped source file wait to go out several at a time.
+// They must reach the file as they were also when the source is closed
+// before the writer, and a disk that fills up while they wait must leave a
+// file that holds what reached it, with its indexes.
+TEST(AviWriterWriteError, FramesOfAMappedSourceReachTheFileWhateverEndsFirst) {
+  struct Case {
+    const char* name;
+    rlim_t fileLimit;
+    bool closeSourceFirst;
+    std::size_t atLeastFrames;
+  };
+  const Case cases[] = {
+      {"the source closed before the writer", RLIM_INFINITY, true, 60},
+      {"the disk full while frames wait", 2500000, false, 14},
+  };
+  const std::vector<QByteArray> clip = DvFrames(kPalClip);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir(ScratchTemplate());
+    const QString path = dir.filePath("mapped.avi");
+    auto source = std::make_unique<FileSource>(ClipPath(QString::fromLatin1(kPalClip.name)));
+    ASSERT_TRUE(source->Map());
+    const auto frameSize = std::int64_t(clip[0].size());
+    WrittenAvi written;
+    std::size_t kept = 0;
+    {
+      FileSizeLimit limit(c.fileLimit);
+      AviWriterOptions options;
+      options.formLimit = 1000000;  // several forms: their sizes are written in place
+      AviWriter w(path, options);
+      w.AddStream(DvType1Stream(DvSystem::System625_50, DvInfoFromFrame(Bytes(clip[0]))));
+      bool failed = false;
+      try {
+        for (std::size_t n = 0; n < 60; ++n) {
+          const std::size_t k = n % clip.size();
+          const std::span<const std::uint8_t> frame = source->View(std::int64_t(k) * frameSize, frameSize);
+          ASSERT_EQ(frame.size(), std::size_t(frameSize));
+          w.WriteSample(0, frame);
+          written.frames.push_back(clip[k]);
+        }
+        if (c.closeSourceFirst) source.reset();
+        w.Close();
+      } catch (const IoError& e) {
+        failed = true;
+        EXPECT_EQ(e.Path(), path);
+      }
+      EXPECT_EQ(failed, c.fileLimit != RLIM_INFINITY);
+      w.Close();
+      kept = std::size_t(w.SampleCount(0));
+    }
+    source.reset();
+    EXPECT_GE(kept, c.atLeastFrames);
+    ExpectReadWhole(path, written, kept);
+  }
+}
+
 TEST(AviWriterWriteError, AFullSuperIndexEndsTheFileWithoutLosingAFrame) {
   QTemporaryDir dir(ScratchTemplate());
   const QString path = dir.filePath("long.avi");

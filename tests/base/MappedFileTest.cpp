@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace tavrin {
@@ -68,6 +70,42 @@ TEST(MappedFile, BytesInAMappingAreTracedToTheirFile) {
   EXPECT_FALSE(MappedFile::Locate(view.data(), 100000).has_value());
   const QByteArray own(10, 'y');
   EXPECT_FALSE(MappedFile::Locate(own.constData(), 10).has_value());
+}
+
+TEST(MappedFile, AHeldMappingOutlivesItsFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tape.avi"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(QByteArray(100000, 'x')), 100000);
+  file.close();
+
+  auto source = std::make_unique<FileSource>(path);
+  ASSERT_TRUE(source->Map());
+  const std::span<const std::uint8_t> view = source->View(4096, 50000);
+  std::unique_ptr<MappedFile::Hold> hold = MappedFile::HoldBytes(view.data(), view.size());
+  ASSERT_NE(hold, nullptr);
+  EXPECT_TRUE(hold->Covers(view.data() + 10, 1000));
+  EXPECT_FALSE(hold->Covers(view.data(), 100000)) << "past the end of the mapping";
+  const QByteArray own(10, 'y');
+  EXPECT_EQ(MappedFile::HoldBytes(own.constData(), 10), nullptr);
+
+  source.reset();
+  EXPECT_EQ(std::count(view.begin(), view.end(), 'x'), 50000) << "still mapped while held";
+  EXPECT_FALSE(MappedFile::Locate(view.data(), 1).has_value()) << "no longer traced to a file";
+  hold.reset();
+
+  // The last hold of a mapping whose file went frees its place: many more
+  // mappings than there are places can be made one after another.
+  for (int i = 0; i < 200; ++i) {
+    std::unique_ptr<MappedFile::Hold> h;
+    {
+      FileSource again(path);
+      ASSERT_TRUE(again.Map()) << i;
+      h = MappedFile::HoldBytes(again.View(0, 10).data(), 10);
+    }
+    ASSERT_NE(h, nullptr);
+  }
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST_F(CutScenesTest, TheSpanTakesExactlyTheScenesFrames) {
 
   std::unique_ptr<media::Graph> graph = NewGraph();
   ASSERT_TRUE(BuildCutGraph(*graph, tavrin::test::ClipPath("type2_pal.avi"), Path("none.avi")));
-  for (const Span s : {Span{25, 30}, Span{7, 7}}) {
+  for (const Span& s : {Span{25, 30}, Span{7, 7}}) {
     const SceneSpan span = RestrictToFrames(*graph->Seeking(), s.first, s.second);
     EXPECT_TRUE(span.failure.text.contains(QStringLiteral("holds no frame of the video's 25")))
         << span.failure.text.toStdString();

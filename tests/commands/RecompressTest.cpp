@@ -126,13 +126,21 @@ TEST_F(RecompressTest, ThePictureIsFittedWithItsProportionsOnBlack) {
     // edge itself.
     for (int y = 0; y < 576; y += 4) {
       const bool inside = y >= c.top + 8 && y < c.bottom - 8, outside = y < c.top - 8 || y >= c.bottom + 8;
-      if (inside) EXPECT_GT(luma(360, y), 200) << "row " << y;
-      if (outside) EXPECT_LT(luma(360, y), 30) << "row " << y;
+      if (inside) {
+        EXPECT_GT(luma(360, y), 200) << "row " << y;
+      }
+      if (outside) {
+        EXPECT_LT(luma(360, y), 30) << "row " << y;
+      }
     }
     for (int x = 0; x < 720; x += 4) {
       const bool inside = x >= c.left + 8 && x < c.right - 8, outside = x < c.left - 8 || x >= c.right + 8;
-      if (inside) EXPECT_GT(luma(x, 288), 200) << "column " << x;
-      if (outside) EXPECT_LT(luma(x, 288), 30) << "column " << x;
+      if (inside) {
+        EXPECT_GT(luma(x, 288), 200) << "column " << x;
+      }
+      if (outside) {
+        EXPECT_LT(luma(x, 288), 30) << "column " << x;
+      }
     }
   }
 }
