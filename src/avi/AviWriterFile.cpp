@@ -21,7 +21,8 @@ constexpr std::size_t kDirectBytes = 64 << 10;
 // Samples that lie in a mapped source file wait, as parts of the next
 // writev, until about this much is waiting: the system takes a few large
 // writes faster than many of one frame each (12 % on DV frames, measured on
-// ext4).
+// ext4). The reader's mapping keeps a megabyte before what it reads in
+// place, so the samples waiting are still mapped when they go out.
 constexpr std::size_t kBatchBytes = 512 << 10;
 constexpr int kMostParts = 2 * int(kBatchBytes / kDirectBytes) + 2;
 // The buffer must take any sample below kDirectBytes.

@@ -159,10 +159,18 @@ void MappedFile::WillRead(std::int64_t offset, std::int64_t count) {
   // Large enough that the call costs little per page, small enough that a
   // seek does not map much that is never read.
   constexpr std::int64_t kWindow = 4 << 20;
+  // Windows start at a multiple of 2 MiB, the size of the system's large
+  // pages: a file in the page cache in such pages is then mapped a large
+  // page at a time, and unmapping a window passed never splits one.
+  constexpr std::int64_t kAlign = 2 << 20;
+  // A window keeps at least this much before the bytes asked for: a writer
+  // hands bytes it was given to the system a few samples later (a half
+  // megabyte at most), and those must not fault back into a part already
+  // unmapped, where they would stay.
+  constexpr std::int64_t kBehind = 1 << 20;
   if (offset >= readyFrom_ && offset + count <= readyTo_) return;
-  const auto page = std::int64_t(pageSize);
   const std::int64_t oldFrom = readyFrom_, oldTo = readyTo_;
-  readyFrom_ = std::clamp<std::int64_t>(offset, 0, size_) / page * page;
+  readyFrom_ = std::clamp<std::int64_t>(offset - kBehind, 0, size_) / kAlign * kAlign;
   readyTo_ = std::min(size_, readyFrom_ + std::max(kWindow, offset + count - readyFrom_));
   // The window left behind is unmapped from the process (the pages stay in
   // the page cache, and bytes still in use there fault back in from it), so

@@ -275,9 +275,12 @@ TEST_F(QcCommand, MemoryDoesNotGrowWithTheFile) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return ReadBytes(report).trimmed().toLongLong();
   };
-  for (const char* command : {"--frames", "--qc"}) {
-    SCOPED_TRACE(command);
-    const qint64 a = peakKb({command, small}), b = peakKb({command, large});
+  // The remux writes the frames straight from the mapped source, a few at
+  // a time: those waiting must not keep the file's passed pages mapped.
+  const QString out = dir_.filePath(QStringLiteral("type2.avi"));
+  for (const QStringList& command : {QStringList{"--frames"}, QStringList{"--qc"}, QStringList{"--remux", "2", out}}) {
+    SCOPED_TRACE(command.join(' ').toStdString());
+    const qint64 a = peakKb(command + QStringList{small}), b = peakKb(command + QStringList{large});
     EXPECT_GT(a, 0);
     EXPECT_LT(b, a + 32 * 1024) << a << " KB for 500 frames, " << b << " KB for 5000";
   }
