@@ -49,7 +49,11 @@ for layout in type1 type2; do
   tape=$work/$layout/tape.avi
   "$cli" --quiet --yes "$tape" /cd
   mkdir -p "$work/copy"
-  cat "$tape" >/dev/null  # both read it from the page cache
+  # Both read it from the page cache, as a file read before is cached: the
+  # pages cached by writing it can be slower to read.
+  sync
+  dd if="$tape" iflag=nocache count=0 status=none
+  cat "$tape" >/dev/null
   for ((run = 1; run <= runs; run++)); do
     echo "$layout: run $run of $runs..." >&2
     timed_to_disk "cp_$layout" "$work/copy" cp "$tape" "$work/copy/tape.avi"

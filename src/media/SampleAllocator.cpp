@@ -1,6 +1,7 @@
 #include "media/SampleAllocator.h"
 
 #include <cassert>
+#include <sys/mman.h>
 
 namespace tavrin::media {
 
@@ -31,13 +32,17 @@ HRESULT SampleAllocator::Commit() {
   if (props_.bufferSize <= 0) return VFW_E_SIZENOTSET;
   const std::size_t stride = std::size_t(props_.bufferSize + props_.prefix);
   // Buffers are kept once made: a pipeline stopped and run again reuses them.
-  if (samples_.size() != std::size_t(props_.buffers) || memory_.size() != stride * std::size_t(props_.buffers)) {
+  const std::size_t size = stride * std::size_t(props_.buffers);
+  if (samples_.size() != std::size_t(props_.buffers) || memory_.get_deleter().size != size) {
     assert(outstanding_ == 0);
-    memory_.assign(stride * std::size_t(props_.buffers), 0);
     samples_.clear();
     free_.clear();
+    memory_.reset();
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return E_OUTOFMEMORY;
+    memory_ = std::unique_ptr<std::uint8_t, UnmapPages>(static_cast<std::uint8_t*>(pages), UnmapPages{size});
     for (std::int32_t i = 0; i < props_.buffers; ++i) {
-      samples_.push_back(std::make_unique<MediaSample>(this, memory_.data() + stride * std::size_t(i) + std::size_t(props_.prefix),
+      samples_.push_back(std::make_unique<MediaSample>(this, memory_.get() + stride * std::size_t(i) + std::size_t(props_.prefix),
                                                        props_.bufferSize));
       free_.push_back(samples_.back().get());
     }
@@ -45,6 +50,8 @@ HRESULT SampleAllocator::Commit() {
   committed_ = true;
   return S_OK;
 }
+
+void UnmapPages::operator()(std::uint8_t* pages) const { ::munmap(pages, size); }
 
 void SampleAllocator::Decommit() {
   std::lock_guard lock(mutex_);

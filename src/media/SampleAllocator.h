@@ -21,6 +21,12 @@ struct AllocatorProperties {
   std::int32_t prefix = 0;
 };
 
+// Gives back pages a pool took from the system.
+struct UnmapPages {
+  std::size_t size = 0;
+  void operator()(std::uint8_t* pages) const;
+};
+
 class SampleAllocator {
  public:
   SampleAllocator() = default;
@@ -49,7 +55,9 @@ class SampleAllocator {
   std::condition_variable freed_;
   AllocatorProperties props_;
   bool committed_ = false;
-  std::vector<std::uint8_t> memory_;
+  // Zero pages from the system, each mapped when first used: buffers a run
+  // never fills cost nothing, and no pool is cleared when it is made.
+  std::unique_ptr<std::uint8_t, UnmapPages> memory_;
   std::vector<std::unique_ptr<MediaSample>> samples_;
   std::vector<MediaSample*> free_;
   int outstanding_ = 0;
