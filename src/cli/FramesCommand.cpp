@@ -57,7 +57,7 @@ constexpr std::array<Column, 11> kColumns = {{
 // One row's cells as text, empty for an absent value; fixed buffers, so a
 // row costs no allocation.
 struct Row {
-  std::array<std::array<char, 24>, kColumns.size()> cells{};
+  std::array<std::array<char, 32>, kColumns.size()> cells{};  // room for any date the packs can give
 
   void Set(std::size_t column, const char* format, auto... values) {
     std::snprintf(cells[column].data(), cells[column].size(), format, values...);

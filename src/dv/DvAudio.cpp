@@ -232,6 +232,20 @@ DvAudioFrame ReadDvAudioFormat(std::span<const std::uint8_t> frame) {
   return result;
 }
 
+void PrefetchDvAudio(std::span<const std::uint8_t> frame) {
+  const auto layout = LayoutOf(frame.size());
+  if (!layout) return;
+  // Every block at once, in memory order: the samples are spread across the
+  // whole frame.
+  const int sequences = DvSystemFacts(layout->system).difSequences;
+  for (std::size_t s = 0; s < std::size_t(sequences); ++s)
+    for (std::size_t k = 0; k < kAudioBlocksPerSequence; ++k) {
+      const std::uint8_t* block = frame.data() + s * kDifSequenceSize + kAudioBlockOffsets[k];
+      __builtin_prefetch(block);
+      __builtin_prefetch(block + kDifBlockSize - 1);
+    }
+}
+
 DvAudioFrame DecodeDvAudio(std::span<const std::uint8_t> frame, std::span<std::int16_t> pcm) {
   const DvAudioFrame info = ReadDvAudioFormat(frame);
   if (info.status != DvAudioStatus::Ok) return info;
@@ -242,15 +256,7 @@ DvAudioFrame DecodeDvAudio(std::span<const std::uint8_t> frame, std::span<std::i
   const std::size_t halfBytes = layout.halfSequences * kDifSequenceSize;
   const std::uint32_t bits = info.format.bits;
   const std::uint32_t halves = channels / ChannelsPerHalf(bits);
-  // The samples are spread across the whole frame: their blocks are asked
-  // for first, all at once, in memory order.
-  const int sequences = DvSystemFacts(layout.system).difSequences;
-  for (std::size_t s = 0; s < std::size_t(sequences); ++s)
-    for (std::size_t k = 0; k < kAudioBlocksPerSequence; ++k) {
-      const std::uint8_t* block = frame.data() + s * kDifSequenceSize + kAudioBlockOffsets[k];
-      __builtin_prefetch(block);
-      __builtin_prefetch(block + kDifBlockSize - 1);
-    }
+  PrefetchDvAudio(frame);
   const std::uint8_t* first = frame.data();
   if (bits == 16) {
     // One channel per half.

@@ -74,6 +74,10 @@ struct DvAudioFrame {
 // mode is not 0xF, "no information").
 DvAudioFrame ReadDvAudioFormat(std::span<const std::uint8_t> frame);
 
+// Asks the processor for the frame's audio blocks, so that reading its
+// sound a little later waits less on memory. Not a DV frame: nothing.
+void PrefetchDvAudio(std::span<const std::uint8_t> frame);
+
 // Decodes the frame's samples into `pcm`, interleaved (channel 1, 2[, 3, 4]
 // for each instant). `pcm` needs samples x channels values; on any status
 // but Ok nothing is written.

@@ -177,6 +177,9 @@ HRESULT DvMuxer::ReceiveSample(InputPin& pin, MediaSample& sample) {
   f.mediaTimed = Succeeded(sample.GetMediaTime(&f.mediaStart, &f.mediaStop));
   f.discontinuity = sample.IsDiscontinuity();
   ++queued_;
+  // Its sound is read once the stream's sound for it has come: what is
+  // asked for now arrives meanwhile.
+  if (f.source) PrefetchDvAudio(f.Frame());
   return Emit(false);
 }
 

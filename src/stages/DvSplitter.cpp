@@ -110,12 +110,13 @@ HRESULT DvSplitter::ReceiveSample(InputPin&, MediaSample& sample) {
   // The stream was judged DV by its frames (IsDvFrame) when the file was
   // opened; a damaged frame of the right size is still one of its frames.
   const bool dvFrame = DvSystemForFrameSize(bytes.size()).has_value();
-  DvAudioFrame decoded;
-  if (dvFrame && sound_) decoded = DecodeDvAudio(bytes, pcm_);
+  // The sound is read after the picture has gone on its way: what is asked
+  // for now arrives meanwhile.
+  if (dvFrame && sound_) PrefetchDvAudio(bytes);
   HRESULT hr = video_->IsConnected() ? video_->Deliver(sample) : S_OK;
   if (Failed(hr) || !dvFrame) return hr;
   if (sound_) {
-    const HRESULT sound = DeliverSound(sample, decoded);
+    const HRESULT sound = DeliverSound(sample, DecodeDvAudio(bytes, pcm_));
     if (Failed(sound)) hr = sound;
   }
   ++frames_;
