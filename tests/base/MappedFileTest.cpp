@@ -15,6 +15,15 @@
 namespace tavrin {
 namespace {
 
+// 100000 bytes of 'x' in tape.avi in `dir`.
+QString WriteTape(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("tape.avi"));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  EXPECT_EQ(file.write(QByteArray(100000, 'x')), 100000);
+  return path;
+}
+
 TEST(MappedFile, ViewsGiveTheFilesBytesAndACutFileReadsAsZeros) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("clip.avi"));
@@ -51,11 +60,7 @@ TEST(MappedFile, ViewsGiveTheFilesBytesAndACutFileReadsAsZeros) {
 
 TEST(MappedFile, BytesInAMappingAreTracedToTheirFile) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("tape.avi"));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(QByteArray(100000, 'x')), 100000);
-  file.close();
+  const QString path = WriteTape(dir);
 
   FileSource source(path);
   ASSERT_TRUE(source.Map());
@@ -74,11 +79,7 @@ TEST(MappedFile, BytesInAMappingAreTracedToTheirFile) {
 
 TEST(MappedFile, AHeldMappingOutlivesItsFile) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("tape.avi"));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(QByteArray(100000, 'x')), 100000);
-  file.close();
+  const QString path = WriteTape(dir);
 
   auto source = std::make_unique<FileSource>(path);
   ASSERT_TRUE(source->Map());
