@@ -143,6 +143,9 @@ void AviWriterFile::WriteAll(iovec* parts, int count) {
   while (count > 0) {
     const ssize_t n = ::writev(fd_, parts, count);
     if (n < 0 && errno == EINTR) continue;
+    // Only bytes of a mapped source can be out of reach: its file lost them.
+    if (n < 0 && errno == EFAULT && hold_)
+      throw IoError(path_, QStringLiteral("its source was cut short by another program while it was read"));
     if (n < 0) Fail(errno);
     flushed_ += n;
     auto left = std::size_t(n);

@@ -310,6 +310,31 @@ TEST(AviWriterWriteError, FramesOfAMappedSourceReachTheFileWhateverEndsFirst) {
   }
 }
 
+TEST(AviWriterWriteError, ASourceCutShortUnderWaitingFramesIsNamedAsSuch) {
+  QTemporaryDir dir(ScratchTemplate());
+  const QString sourcePath = dir.filePath("source.dv");
+  ASSERT_TRUE(QFile::copy(ClipPath(QString::fromLatin1(kPalClip.name)), sourcePath));
+  FileSource source(sourcePath);
+  ASSERT_TRUE(source.Map());
+  const std::vector<QByteArray> clip = DvFrames(kPalClip);
+  const auto frameSize = std::int64_t(clip[0].size());
+  const QString path = dir.filePath("out.avi");
+  AviWriter w(path, AviWriterOptions{});
+  w.AddStream(DvType1Stream(DvSystem::System625_50, DvInfoFromFrame(Bytes(clip[0]))));
+  // Two frames wait to go out together; then another program cuts the
+  // source before them.
+  w.WriteSample(0, source.View(0, frameSize));
+  w.WriteSample(0, source.View(frameSize, frameSize));
+  ASSERT_TRUE(QFile::resize(sourcePath, 1000));
+  try {
+    w.Close();
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.Path(), path);
+    EXPECT_EQ(e.Reason(), QStringLiteral("its source was cut short by another program while it was read"));
+  }
+}
+
 TEST(AviWriterWriteError, AFullSuperIndexEndsTheFileWithoutLosingAFrame) {
   QTemporaryDir dir(ScratchTemplate());
   const QString path = dir.filePath("long.avi");
