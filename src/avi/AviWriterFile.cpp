@@ -94,13 +94,16 @@ void AviWriterFile::Append(const void* data, std::size_t count) {
 }
 
 void AviWriterFile::Queue(const std::uint8_t* data, std::size_t count) {
-  if (used_ > queuedUsed_) {
-    parts_[partCount_++] = {buffer_.get() + queuedUsed_, used_ - queuedUsed_};
-    queued_ += used_ - queuedUsed_;
-    queuedUsed_ = used_;
-  }
+  QueueBuffered();
   parts_[partCount_++] = {const_cast<std::uint8_t*>(data), count};
   queued_ += count;
+}
+
+void AviWriterFile::QueueBuffered() {
+  if (used_ == queuedUsed_) return;
+  parts_[partCount_++] = {buffer_.get() + queuedUsed_, used_ - queuedUsed_};
+  queued_ += used_ - queuedUsed_;
+  queuedUsed_ = used_;
 }
 
 std::size_t AviWriterFile::CopyFromFile(int source, std::int64_t offset, std::size_t count) {
@@ -123,7 +126,7 @@ std::size_t AviWriterFile::CopyFromFile(int source, std::int64_t offset, std::si
 }
 
 void AviWriterFile::Flush() {
-  if (used_ > queuedUsed_) parts_[partCount_++] = {buffer_.get() + queuedUsed_, used_ - queuedUsed_};
+  QueueBuffered();
   const int count = partCount_;
   Drop();
   if (count > 0) WriteAll(parts_.get(), count);

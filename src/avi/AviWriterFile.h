@@ -50,6 +50,7 @@ class AviWriterFile {
   // Adds the buffered bytes not yet waiting, then `count` bytes at `data`,
   // to the parts of the next write.
   void Queue(const std::uint8_t* data, std::size_t count);
+  void QueueBuffered();
   void Drop();
   void WriteAll(iovec* parts, int count);
   // Copies bytes of another open file to the end of this one, after what

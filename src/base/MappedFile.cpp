@@ -31,6 +31,19 @@ constexpr int kSlots = 64;
 std::array<Slot, kSlots> slots;
 std::mutex slotLock;  // taking and freeing slots, never in the handler
 
+// Under slotLock: the slot of the live mapping that holds `count` bytes at
+// `data`, or -1.
+int SlotHolding(const void* data, std::size_t count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  for (int i = 0; i < kSlots; ++i) {
+    const Slot& slot = slots[std::size_t(i)];
+    const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+    if (slot.fd >= 0 && at >= begin && at < end && count <= end - at) return i;
+  }
+  return -1;
+}
+
 // Under slotLock.
 void Unmap(Slot& slot) {
   ::munmap(slot.data, slot.size);
@@ -118,17 +131,12 @@ MappedFile::~MappedFile() {
 }
 
 std::unique_ptr<MappedFile::Hold> MappedFile::HoldBytes(const void* data, std::size_t count) {
-  const auto at = reinterpret_cast<std::uintptr_t>(data);
   std::lock_guard lock(slotLock);
-  for (int i = 0; i < kSlots; ++i) {
-    Slot& slot = slots[std::size_t(i)];
-    const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
-    if (slot.fd < 0 || at < begin || at >= end || count > end - at) continue;
-    ++slot.holds;
-    return std::unique_ptr<Hold>(new Hold(i, begin, end));
-  }
-  return nullptr;
+  const int i = SlotHolding(data, count);
+  if (i < 0) return nullptr;
+  Slot& slot = slots[std::size_t(i)];
+  ++slot.holds;
+  return std::unique_ptr<Hold>(new Hold(i, slot.begin.load(), slot.end.load()));
 }
 
 MappedFile::Hold::~Hold() {
@@ -144,15 +152,11 @@ bool MappedFile::Hold::Covers(const void* data, std::size_t count) const {
 }
 
 std::optional<MappedFile::Origin> MappedFile::Locate(const void* data, std::size_t count) {
-  const auto at = reinterpret_cast<std::uintptr_t>(data);
   std::lock_guard lock(slotLock);
-  for (const Slot& slot : slots) {
-    const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
-    if (slot.fd >= 0 && at >= begin && at < end && count <= end - at)
-      return Origin{slot.fd, std::int64_t(at - begin)};
-  }
-  return std::nullopt;
+  const int i = SlotHolding(data, count);
+  if (i < 0) return std::nullopt;
+  const Slot& slot = slots[std::size_t(i)];
+  return Origin{slot.fd, std::int64_t(reinterpret_cast<std::uintptr_t>(data) - slot.begin.load())};
 }
 
 void MappedFile::WillRead(std::int64_t offset, std::int64_t count) {

@@ -3,6 +3,8 @@
 // the system), and the frames go through the pack reader and the checker in
 // turn. The findings must come out ordered by frame, inside the stream, with
 // counts that fit it.
+#include "FuzzCheck.h"
+
 #include "dv/DvFrame.h"
 #include "dv/DvSystem.h"
 #include "qc/CaptureCheck.h"
@@ -18,10 +20,6 @@ namespace {
 using namespace tavrin;
 
 std::array<std::uint8_t, 144000> gFrame;  // reused: no allocation per frame
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 }  // namespace
 

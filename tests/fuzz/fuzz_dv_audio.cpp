@@ -4,6 +4,8 @@
 // again. Whatever decodes is encoded back with the format found and must
 // decode to the same samples: decoded values are exact 16-bit samples or
 // 12-bit levels, which survive another trip unchanged.
+#include "FuzzCheck.h"
+
 #include "dv/DvAudio.h"
 #include "dv/DvFrame.h"
 #include "dv/DvSystem.h"
@@ -20,10 +22,6 @@ namespace {
 using namespace tavrin;
 
 std::array<std::uint8_t, 144000> gFrame;  // reused: no allocation per input
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 std::span<std::int16_t> Buffer(int which) {
   static std::vector<std::int16_t> buffers[2] = {std::vector<std::int16_t>(DvAudioMaxValues()),

@@ -3,6 +3,8 @@
 // padded with empty-pack bytes) so that seeds made of raw DV stay aligned. The
 // last eight bytes of the input choose the system, the aspect and the datecode
 // to write. After writing, whatever the readers find must be what was written.
+#include "FuzzCheck.h"
+
 #include "dv/DvFrame.h"
 #include "dv/DvPacks.h"
 #include "dv/DvSystem.h"
@@ -17,10 +19,6 @@ namespace {
 using namespace tavrin;
 
 std::array<std::uint8_t, 144000> gFrame;  // reused: no allocation per input
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 void ReadEverything(std::span<const std::uint8_t> frame) {
   for (const std::uint8_t id : {kPackTitleTimecode, kPackVauxSourceControl, kPackRecDate, kPackRecTime, kPackEmpty})

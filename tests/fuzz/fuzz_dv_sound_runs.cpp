@@ -5,6 +5,8 @@
 // resampling to 44.1 kHz. The runs must cover every frame, and a frame's
 // pairs must hold what its mode says: the frame's own count, or the
 // expected count of silence.
+#include "FuzzCheck.h"
+
 #include "dv/DvAudio.h"
 #include "dv/DvFrame.h"
 #include "dv/DvSoundRuns.h"
@@ -24,10 +26,6 @@ using namespace tavrin;
 using tavrin::media::DvSoundPairs;
 
 std::array<std::uint8_t, 144000> gFrame;  // reused: no allocation per frame
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 }  // namespace
 

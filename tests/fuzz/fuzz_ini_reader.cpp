@@ -1,6 +1,8 @@
 // Arbitrary bytes as a settings ini file: decoded by byte-order mark, then
 // every value and subkey read as every kind, and values written and read
 // back in the sections the file already has.
+#include "FuzzCheck.h"
+
 #include "app/KtFont.h"
 #include "app/PrefsCompound.h"
 #include "app/TIniPreferencesMan.h"
@@ -10,10 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void ReadEverything(tavrin::TIniPreferencesMan& store) {
   const std::optional<QStringList> names = store.ValueNames();

@@ -1,5 +1,7 @@
 // Tag markup: parsing, hit-testing and RTF output on any text. Besides not
 // crashing, the three must agree with each other.
+#include "FuzzCheck.h"
+
 #include "base/Markup.h"
 #include "base/RtfWriter.h"
 
@@ -8,10 +10,6 @@
 #include <cstring>
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 bool SameHit(const tavrin::ElementHit& hit, const tavrin::MarkupDocument& doc, qsizetype position) {
   for (const tavrin::MarkupElement& e : doc.elements) {

@@ -1,6 +1,8 @@
 // Arbitrary bytes as a playlist: the entries it names, each entry's folder
 // and mask, and the whole file read by the scanner as the opening thread
 // reads it (nothing is listed: the handlers refuse every file).
+#include "FuzzCheck.h"
+
 #include "files/PatternScan.h"
 
 #include <QFile>
@@ -8,14 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
